@@ -1,0 +1,176 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Component.h"
+#include "Platform.h"
+#include "SymbolTables.h"
+#include "Types.h"
+
+namespace zimbrel {
+
+class TQuorvBarcode;
+
+bool IsAllDigits(std::string_view s);
+// The check digit of the UPC-A number that a number system and six UPC-E digits expand to;
+// -1 when the six are not all digits.
+int UPCECheckDigit(int numberSystem, std::string_view sixDigits);
+
+// The change handler; the sender is the component.
+using TNotifyEvent = std::function<void(TQuorvBarcode* sender)>;
+
+// Marks a Code 128 token that names its row by value: the marker byte followed by one byte
+// holding the value. Used for check characters whose row cannot be found by name. No table
+// name uses this byte.
+inline constexpr char Code128ValueToken = '\x84';
+
+// Declared defaults: a property that holds its declared default is not stored with a form.
+namespace Defaults {
+inline constexpr TAlignment Alignment = taCenter;
+inline constexpr TBarcodeStyle Style = bsCode39;
+inline constexpr TBarcodeRotation Rotation = br0;
+inline constexpr TColor ColorBar = clBlack;
+inline constexpr TColor ColorBK = clWhite;
+inline constexpr std::int32_t Density = 1;
+inline constexpr TBarcodeOptions Options{boShowText, boCheckCRC};
+}  // namespace Defaults
+
+// Describes one linear barcode symbol and renders it to a bitmap or a printer.
+class TQuorvBarcode : public TComponent {
+public:
+  explicit TQuorvBarcode(TComponent* owner = nullptr);
+  ~TQuorvBarcode() override;
+
+  // The platform the component draws on; not owned. Rendering without one raises.
+  void SetPlatform(TPlatform* platform) { FPlatform = platform; }
+  TPlatform* Platform() const { return FPlatform; }
+
+  // Published properties.
+  TAlignment Alignment() const { return FAlignment; }
+  void SetAlignment(TAlignment value);
+  TBarcodeStyle Style() const { return FStyle; }
+  void SetStyle(TBarcodeStyle value);
+  TBarcodeRotation Rotation() const { return FRotation; }
+  void SetRotation(TBarcodeRotation value);
+  const std::string& Text() const { return FText; }
+  void SetText(const std::string& value);
+  const std::string& AddOn() const { return FAddOn; }
+  void SetAddOn(const std::string& value);
+  double HeightMM() const { return FHeightMM; }
+  void SetHeightMM(double value);
+  TColor ColorBar() const { return FColorBar; }
+  void SetColorBar(TColor value);
+  TColor ColorBK() const { return FColorBK; }
+  void SetColorBK(TColor value);
+  const TFont& Font() const { return *FFont; }
+  void SetFont(const TFont& value);
+  std::int32_t Density() const { return FDensity; }
+  void SetDensity(std::int32_t value);
+  double BarWidthMM() const { return FBarWidthMM; }
+  void SetBarWidthMM(double value);
+  TBarcodeOptions Options() const { return FOptions; }
+  void SetOptions(TBarcodeOptions value);
+  TNotifyEvent OnChange;
+
+  void Changed();
+
+  // Output. The caller owns the bitmap.
+  std::unique_ptr<TBitmap> GetBitmap();
+  TRect PrintBarcode(double left, double top);
+
+  // The steps of one rendering, public so that tests and tools can run them one at a time.
+  const TBarSymbol* FindSymbol(std::string_view token) const;
+  const TBarSymbol* FindSymbolByValue(std::int32_t value) const;
+  void PrepareText();
+  bool VerifyCheckChar();
+  std::string EncodeText();
+  // Sums are 64-bit so that no text length can overflow them.
+  std::int64_t SumTokenValues(std::string_view s, bool weighted) const;
+  // -1 when a character is not a digit.
+  std::int32_t SumDigits(std::string_view s, bool oddPositions) const;
+  std::int64_t SumAlternateValues(std::string_view s, bool evenPositions) const;
+  std::int32_t PatternWidth(std::string_view pattern) const;
+  std::int32_t SymbolWidth();
+  void CalcSize(TCanvas* canvas, std::int32_t& width, std::int32_t& height);
+  void DrawBars(TCanvas& canvas, const TRect& area, std::string_view pattern,
+                std::int32_t moduleWidth, TRect& extent) const;
+  void Draw(TCanvas& canvas, const TRect& rect);
+
+  // Working fields of the last rendering, read-only.
+  const std::string& Code() const { return FCode; }
+  const std::string& Encoded() const { return FEncoded; }
+  const std::string& AddOnEncoded() const { return FAddOnEncoded; }
+  std::int32_t AddOnWidth() const { return FAddOnWidth; }
+  std::int32_t CharWidth() const { return FCharWidth; }
+  std::int32_t CharHeight() const { return FCharHeight; }
+  std::int32_t Margin() const { return FMargin; }
+  std::int32_t GuardExtra() const { return FGuardExtra; }
+  std::int32_t TokenLen() const { return FTokenLen; }
+  std::int32_t PatternLen() const { return FPatternLen; }
+  std::int32_t SymbolHigh() const { return FSymbolHigh; }
+  const TBarSymbol* Symbols() const { return FSymbols; }
+
+  // Setting a working field directly, for tests that start a step from a known state.
+  void SetWorkingState(const std::string& code, const std::string& encoded,
+                       const std::string& addOnEncoded, std::int32_t charWidth,
+                       std::int32_t margin, std::int32_t guardExtra);
+
+  // Splits an encoded token string into its tokens as measuring reads it (Code 128 value
+  // tokens included); for display.
+  std::vector<std::string> SplitTokens(std::string_view pattern) const;
+
+private:
+  struct TTableState {
+    std::int32_t PatternLen;
+    std::int32_t SymbolHigh;
+    const TBarSymbol* Symbols;
+    std::int32_t TokenLen;
+  };
+  void SelectTable(TBarcodeStyle style);
+  TTableState SaveTable() const;
+  void RestoreTable(const TTableState& state);
+  void SelectAddOnTable();
+  // The row of a token: by name, or by value for a Code 128 value token.
+  const TBarSymbol* LookupToken(std::string_view token) const;
+  // Length of the token at 0-based position pos, as the sums and measuring cut it.
+  std::size_t TokenLengthAt(std::string_view s, std::size_t pos) const;
+  bool IsEANUPC() const;
+  std::int32_t InterleavedCheckDigit(std::string_view digits) const;
+  std::string EncodeUPCE();
+  void EncodeAddOn();
+  bool MainSymbolDrawable() const;
+  void PrepareCanvas(TCanvas& canvas, int guardDivisor);
+
+  TBarcodeStyle FStyle = bsCode39;
+  TBarcodeRotation FRotation = br0;
+  std::string FText;
+  std::string FCode;
+  double FHeightMM = 20.0;
+  TColor FColorBar = clBlack;
+  TColor FColorBK = clWhite;
+  std::unique_ptr<TFont> FFont;
+  std::int32_t FDensity = 1;
+  TBarcodeOptions FOptions;
+  TAlignment FAlignment = taCenter;
+  double FBarWidthMM = 0.2;
+  std::string FEncoded;
+  std::string FAddOn;
+  std::string FAddOnEncoded;
+  std::int32_t FAddOnWidth = 0;
+  std::int32_t FCharWidth = 0;
+  std::int32_t FCharHeight = 0;
+  std::int32_t FTokenLen = 0;
+  std::int32_t FPatternLen = 0;
+  std::int32_t FSymbolHigh = 0;
+  const TBarSymbol* FSymbols = nullptr;
+  std::int32_t FMargin = 0;
+  std::int32_t FGuardExtra = 0;
+  TPlatform* FPlatform = nullptr;
+};
+
+}  // namespace zimbrel

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Installs the Debian packages a build needs; packages already present are skipped.
+# Usage: scripts/install-deps.sh run|test|bench|fuzz
+set -euo pipefail
+
+what="${1:-test}"
+
+build_pkgs=(build-essential cmake pkg-config qt6-base-dev libzxing-dev fonts-liberation fontconfig)
+run_pkgs=(qt6-qpa-plugins)
+test_pkgs=(libgtest-dev libgmock-dev zbar-tools xvfb xauth xclip cups cups-client cups-bsd
+           printer-driver-cups-pdf poppler-utils)
+bench_pkgs=(libbenchmark-dev libzint-dev zint hyperfine time)
+fuzz_pkgs=(clang libclang-rt-14-dev)
+
+pkgs=("${build_pkgs[@]}")
+case "$what" in
+  run) pkgs+=("${run_pkgs[@]}") ;;
+  test) pkgs+=("${run_pkgs[@]}" "${test_pkgs[@]}") ;;
+  bench) pkgs+=("${run_pkgs[@]}" "${bench_pkgs[@]}") ;;
+  fuzz) pkgs+=("${run_pkgs[@]}" "${test_pkgs[@]}" "${fuzz_pkgs[@]}") ;;
+  *) echo "usage: $0 run|test|bench|fuzz" >&2; exit 2 ;;
+esac
+
+missing=()
+for p in "${pkgs[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ "${#missing[@]}" -eq 0 ]; then
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
