@@ -1,0 +1,202 @@
+#include "QtCanvas.h"
+
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QPaintDevice>
+#include <QPalette>
+#include <QTransform>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace zimbrel {
+
+namespace {
+
+// System colour indices as the engine's colour values carry them.
+constexpr unsigned SysWindow = 5;
+constexpr unsigned SysWindowText = 8;
+constexpr unsigned SysHighlight = 13;
+constexpr unsigned SysHighlightText = 14;
+constexpr unsigned SysButtonFace = 15;
+constexpr unsigned SysButtonText = 18;
+
+// Glyphs larger than this are drawn as outlines by Qt anyway; the cap keeps an absurd point
+// size from asking the font engine for a glyph the size of a wall.
+constexpr int MaxFontPixels = 10000;
+
+QColor SystemColor(unsigned index) {
+  const bool haveApp = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+  const QPalette palette = haveApp ? QGuiApplication::palette() : QPalette();
+  switch (index) {
+    case SysWindow: return haveApp ? palette.color(QPalette::Base) : QColor(Qt::white);
+    case SysHighlight: return palette.color(QPalette::Highlight);
+    case SysHighlightText: return palette.color(QPalette::HighlightedText);
+    case SysButtonFace: return palette.color(QPalette::Button);
+    case SysButtonText: return haveApp ? palette.color(QPalette::ButtonText) : QColor(Qt::black);
+    case SysWindowText:
+    default: return haveApp ? palette.color(QPalette::WindowText) : QColor(Qt::black);
+  }
+}
+
+}  // namespace
+
+QColor ToQColor(TColor color) {
+  if ((color >> 24) == 0x80) return SystemColor(color & 0xFFFFFF);
+  return QColor(static_cast<int>(ColorRed(color)), static_cast<int>(ColorGreen(color)),
+                static_cast<int>(ColorBlue(color)));
+}
+
+QFont ToQFont(const TFont& font, int dpiY) {
+  QFont result(QString::fromLatin1(font.Name.data(), static_cast<qsizetype>(font.Name.size())));
+  // A size of 0 or less has no meaning in points; such a font gets the default size.
+  const double points = font.Size > 0 ? font.Size : TFont{}.Size;
+  const double pixels = std::round(points * std::max(dpiY, 1) / 72.0);
+  result.setPixelSize(static_cast<int>(std::clamp(pixels, 1.0, double(MaxFontPixels))));
+  result.setBold((font.Style & fsBold) != 0);
+  result.setItalic((font.Style & fsItalic) != 0);
+  result.setUnderline((font.Style & fsUnderline) != 0);
+  result.setStrikeOut((font.Style & fsStrikeOut) != 0);
+  // Glyphs in the font colour only, never blended into the background: the symbol's pixels
+  // then hold exactly the colours the user chose.
+  result.setStyleStrategy(QFont::NoAntialias);
+  return result;
+}
+
+TQtCanvas::TQtCanvas(int dpiX, int dpiY) : FDpiX(dpiX), FDpiY(dpiY) {
+  FQFont = ToQFont(FFont, FDpiY);
+}
+
+TQtCanvas::~TQtCanvas() { End(); }
+
+void TQtCanvas::SetDevice(QPaintDevice* device, QPaintDevice* metricsDevice, bool beginOnDemand) {
+  End();
+  FDevice = device;
+  FMetricsDevice = metricsDevice;
+  FBeginOnDemand = beginOnDemand;
+}
+
+void TQtCanvas::SetResolution(int dpiX, int dpiY) {
+  if (dpiX == FDpiX && dpiY == FDpiY) return;
+  FDpiX = dpiX;
+  FDpiY = dpiY;
+  FQFont = ToQFont(FFont, FDpiY);
+}
+
+bool TQtCanvas::Begin() {
+  if (FPainter.isActive()) return true;
+  if (FDevice == nullptr || !FPainter.begin(FDevice)) return false;
+  FPainter.setRenderHint(QPainter::Antialiasing, false);
+  FPainter.setRenderHint(QPainter::TextAntialiasing, false);
+  FPainter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  return true;
+}
+
+bool TQtCanvas::End() {
+  if (!FPainter.isActive()) return true;
+  return FPainter.end();
+}
+
+QPainter* TQtCanvas::Painter() {
+  if (FPainter.isActive()) return &FPainter;
+  if (FBeginOnDemand && Begin()) return &FPainter;
+  return nullptr;
+}
+
+void TQtCanvas::SetFont(const TFont& font) {
+  FFont = font;
+  FAngle = 0;
+  FQFont = ToQFont(FFont, FDpiY);
+}
+
+bool TQtCanvas::SetFontAngle(int tenthsOfDegree) {
+  if (tenthsOfDegree != 0 && tenthsOfDegree != 900 && tenthsOfDegree != 1800 && tenthsOfDegree != 2700)
+    return false;
+  FAngle = tenthsOfDegree;
+  return true;
+}
+
+void TQtCanvas::FillClipped(long long left, long long top, long long right, long long bottom,
+                            const QColor& color) {
+  QPainter* painter = Painter();
+  if (painter == nullptr) return;
+  left = std::max(left, 0LL);
+  top = std::max(top, 0LL);
+  right = std::min(right, static_cast<long long>(FDevice->width()));
+  bottom = std::min(bottom, static_cast<long long>(FDevice->height()));
+  if (left >= right || top >= bottom) return;
+  painter->fillRect(QRect(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+                          static_cast<int>(bottom - top)),
+                    color);
+}
+
+void TQtCanvas::LineTo(int x, int y) {
+  const QPoint from = FPos;
+  FPos = QPoint(x, y);
+  if (from == FPos) return;
+  const QColor color = ToQColor(FPenColor);
+  const long long width = std::max(FPenWidth, 1);
+  const long long before = (width - 1) / 2;  // a wide pen straddles the line
+  const long long x0 = from.x(), y0 = from.y(), x1 = x, y1 = y;
+  if (x0 == x1) {
+    // Rows y0 up to y1, the end row left out, in either direction.
+    const long long top = y1 > y0 ? y0 : y1 + 1;
+    const long long bottom = y1 > y0 ? y1 : y0 + 1;
+    FillClipped(x0 - before, top, x0 - before + width, bottom, color);
+  } else if (y0 == y1) {
+    const long long left = x1 > x0 ? x0 : x1 + 1;
+    const long long right = x1 > x0 ? x1 : x0 + 1;
+    FillClipped(left, y0 - before, right, y0 - before + width, color);
+  } else {
+    QPainter* painter = Painter();
+    if (painter == nullptr) return;
+    // A flat cap makes Qt's aliased line leave its last pixel out, as for the straight lines.
+    QPen pen(color, FPenWidth <= 1 ? 0 : FPenWidth, Qt::SolidLine, Qt::FlatCap);
+    painter->setPen(pen);
+    painter->drawLine(from, FPos);
+    painter->setPen(Qt::NoPen);
+  }
+}
+
+void TQtCanvas::FillRect(const TRect& rect) {
+  FillClipped(rect.Left, rect.Top, rect.Right, rect.Bottom, ToQColor(FBrushColor));
+}
+
+QFontMetrics TQtCanvas::Metrics() const {
+  return FMetricsDevice != nullptr ? QFontMetrics(FQFont, FMetricsDevice) : QFontMetrics(FQFont);
+}
+
+static QString Latin1(const std::string& text) {
+  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+int TQtCanvas::TextWidth(const std::string& text) { return Metrics().horizontalAdvance(Latin1(text)); }
+
+int TQtCanvas::TextHeight(const std::string&) { return Metrics().height(); }
+
+void TQtCanvas::TextOut(int x, int y, const std::string& text) {
+  const QString str = Latin1(text);
+  const QFontMetrics metrics = Metrics();
+  const QRect cell(0, 0, metrics.horizontalAdvance(str), metrics.height());
+  if (cell.isEmpty()) return;
+  QPainter* painter = Painter();
+  if (painter == nullptr) return;
+  painter->save();
+  // The cell's top-left pixel is the reference pixel, so the turn is about that pixel's
+  // centre: a cell turned by 90 degrees then has the reference pixel as its bottom-left one.
+  QTransform turn;
+  turn.translate(x + 0.5, y + 0.5);
+  turn.rotate(-FAngle / 10.0);
+  turn.translate(-0.5, -0.5);
+  painter->setTransform(turn, true);
+  painter->fillRect(cell, ToQColor(FBrushColor));
+  // The cell is the text's whole extent: overhanging glyph parts stay inside it.
+  painter->setClipRect(cell, Qt::IntersectClip);
+  painter->setFont(FQFont);
+  painter->setPen(ToQColor(FFont.Color));
+  painter->drawText(QPoint(0, metrics.ascent()), str);
+  painter->restore();
+}
+
+}  // namespace zimbrel

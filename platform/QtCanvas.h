@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QPoint>
+#include <QRect>
+
+#include "Platform.h"
+#include "Types.h"
+
+class QPaintDevice;
+
+namespace zimbrel {
+
+// The colour a TColor names. System colours (top byte 0x80) come from the application's
+// palette when there is one; without an application they fall back to black text on white.
+QColor ToQColor(TColor color);
+
+// The QFont for a font description at a vertical resolution: the size in points becomes a
+// pixel size, so measurement and drawing agree on every device, screen or not.
+QFont ToQFont(const TFont& font, int dpiY);
+
+// The engine's canvas over a QPainter. Drawing is aliased and in integer device pixels.
+// The canvas keeps its state (pen, brush, font, angle, position) whether or not a device is
+// attached, so the owner may swap or restart the device between drawings.
+class TQtCanvas final : public TCanvas {
+public:
+  TQtCanvas(int dpiX, int dpiY);
+  ~TQtCanvas() override;
+  TQtCanvas(const TQtCanvas&) = delete;
+  TQtCanvas& operator=(const TQtCanvas&) = delete;
+
+  // The device drawn on (not owned) and the one text is measured on. With beginOnDemand the
+  // canvas starts its painter at the first drawing call; otherwise only Begin starts it.
+  void SetDevice(QPaintDevice* device, QPaintDevice* metricsDevice, bool beginOnDemand);
+  void SetResolution(int dpiX, int dpiY);
+  // Starts painting on the device; false when the device refuses.
+  bool Begin();
+  // Ends painting; false when the device reports a failure while finishing.
+  bool End();
+  bool IsPainting() const { return FPainter.isActive(); }
+
+  int DpiX() const override { return FDpiX; }
+  int DpiY() const override { return FDpiY; }
+  void SetPenColor(TColor color) override { FPenColor = color; }
+  void SetPenWidth(int width) override { FPenWidth = width; }
+  void SetBrushColor(TColor color) override { FBrushColor = color; }
+  void SetFont(const TFont& font) override;
+  bool SetFontAngle(int tenthsOfDegree) override;
+  void MoveTo(int x, int y) override { FPos = QPoint(x, y); }
+  void LineTo(int x, int y) override;
+  void FillRect(const TRect& rect) override;
+  void SetTextAlign(unsigned flags) override { FTextAlign = flags; }
+  void TextOut(int x, int y, const std::string& text) override;
+  int TextWidth(const std::string& text) override;
+  int TextHeight(const std::string& text) override;
+
+  TColor PenColor() const { return FPenColor; }
+  int PenWidth() const { return FPenWidth; }
+  TColor BrushColor() const { return FBrushColor; }
+  const TFont& Font() const { return FFont; }
+  int FontAngle() const { return FAngle; }
+  QPoint PenPos() const { return FPos; }
+  unsigned TextAlign() const { return FTextAlign; }
+
+private:
+  QPainter* Painter();
+  // Fills a rectangle given in 64-bit coordinates, cut to the device so that far-off
+  // coordinates cost nothing.
+  void FillClipped(long long left, long long top, long long right, long long bottom, const QColor& color);
+  QFontMetrics Metrics() const;
+
+  QPaintDevice* FDevice = nullptr;
+  QPaintDevice* FMetricsDevice = nullptr;
+  bool FBeginOnDemand = false;
+  QPainter FPainter;
+  int FDpiX;
+  int FDpiY;
+  TColor FPenColor = clBlack;
+  int FPenWidth = 1;
+  TColor FBrushColor = clWhite;
+  TFont FFont;
+  QFont FQFont;
+  int FAngle = 0;
+  QPoint FPos;
+  unsigned FTextAlign = TA_LEFT | TA_TOP;
+};
+
+}  // namespace zimbrel

@@ -1,0 +1,60 @@
+#include "QtPrinter.h"
+
+namespace zimbrel {
+
+TQtPrinter::TQtPrinter(const QPrinterInfo& queue)
+    : FPrinter(std::make_unique<QPrinter>(queue, QPrinter::HighResolution)),
+      FCanvas(96, 96),
+      FTargetName(queue.printerName()),
+      FIsPdfFile(false) {
+  Init();
+}
+
+TQtPrinter::TQtPrinter(const QString& pdfFileName, int dpi)
+    : FPrinter(std::make_unique<QPrinter>(QPrinter::HighResolution)),
+      FCanvas(96, 96),
+      FTargetName(pdfFileName),
+      FIsPdfFile(true) {
+  FPrinter->setOutputFormat(QPrinter::PdfFormat);
+  FPrinter->setOutputFileName(pdfFileName);
+  if (dpi > 0) FPrinter->setResolution(dpi);
+  Init();
+}
+
+TQtPrinter::~TQtPrinter() { FCanvas.End(); }
+
+void TQtPrinter::Init() {
+  FPrinter->setFullPage(false);
+  FPrinter->setDocName(QStringLiteral("Zimbrel barcode"));
+  FCanvas.SetDevice(FPrinter.get(), FPrinter.get(), false);
+  FCanvas.SetResolution(FPrinter->logicalDpiX(), FPrinter->logicalDpiY());
+}
+
+TCanvas& TQtPrinter::Canvas() {
+  if (!Printing()) FCanvas.SetResolution(FPrinter->logicalDpiX(), FPrinter->logicalDpiY());
+  return FCanvas;
+}
+
+void TQtPrinter::BeginDoc() {
+  const QString what = FIsPdfFile ? QStringLiteral("the PDF file \"%1\"").arg(FTargetName)
+                                  : QStringLiteral("the printer \"%1\"").arg(FTargetName);
+  if (Printing()) throw EPrinterError(QStringLiteral("A print job is already open on %1").arg(what).toStdString());
+  FCanvas.SetResolution(FPrinter->logicalDpiX(), FPrinter->logicalDpiY());
+  if (!FCanvas.Begin()) {
+    const QString reason = FIsPdfFile ? QStringLiteral("the file can't be written")
+                                      : QStringLiteral("the queue did not accept the job");
+    throw EPrinterError(QStringLiteral("Can't start printing on %1: %2").arg(what, reason).toStdString());
+  }
+}
+
+void TQtPrinter::EndDoc() {
+  if (!Printing()) return;
+  const bool ended = FCanvas.End();
+  if (!ended || FPrinter->printerState() == QPrinter::Error) {
+    const QString what = FIsPdfFile ? QStringLiteral("the PDF file \"%1\"").arg(FTargetName)
+                                    : QStringLiteral("the printer \"%1\"").arg(FTargetName);
+    throw EPrinterError(QStringLiteral("Can't finish the print job on %1").arg(what).toStdString());
+  }
+}
+
+}  // namespace zimbrel
