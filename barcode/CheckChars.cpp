@@ -72,7 +72,7 @@ bool TQuorvBarcode::VerifyCheckChar() {
         if (row->Name == std::string_view(&last, 1)) return true;
       }
       std::string digits = FCode;
-      if (digits.size() % 2 == 0) digits.insert(0, "0");
+      if (digits.size() % 2 == 0) digits = std::string(1, '0') + digits;
       const std::int32_t c = InterleavedCheckDigit(digits);
       if (c < 0) return false;
       const TBarSymbol* row = FindSymbolByValue(c);

@@ -29,6 +29,15 @@ using TNotifyEvent = std::function<void(TQuorvBarcode* sender)>;
 // name uses this byte.
 inline constexpr char Code128ValueToken = '\x84';
 
+// What a scanner reads from a symbol: the symbology's common name, the data text (EAN and
+// UPC with their check digit; UPC-E as the eight digits of number system, six digits and
+// check) and the add-on digits, if any.
+struct TScanExpectation {
+  std::string Symbology;
+  std::string Text;
+  std::string AddOn;
+};
+
 // Declared defaults: a property that holds its declared default is not stored with a form.
 namespace Defaults {
 inline constexpr TAlignment Alignment = taCenter;
@@ -100,6 +109,9 @@ public:
   void DrawBars(TCanvas& canvas, const TRect& area, std::string_view pattern,
                 std::int32_t moduleWidth, TRect& extent) const;
   void Draw(TCanvas& canvas, const TRect& rect);
+
+  // What a scanner should read from the symbol of the last rendering.
+  TScanExpectation ExpectedScan() const;
 
   // Working fields of the last rendering, read-only.
   const std::string& Code() const { return FCode; }

@@ -51,7 +51,7 @@ void TQuorvBarcode::PrepareText() {
     case bsCodabar:
       if (FCode.empty()) FCode = "AB";
       else if (FCode.size() == 1) FCode += 'B';
-      if (!IsStartStopLetter(FCode.front())) FCode.insert(0, "A");
+      if (!IsStartStopLetter(FCode.front())) FCode = std::string(1, 'A') + FCode;
       if (!IsStartStopLetter(FCode.back())) FCode += 'B';
       break;
     case bsEAN8:
@@ -97,7 +97,7 @@ std::string TQuorvBarcode::EncodeText() {
     }
     case bsCode25Interleaved:
       // Digits are paired: an odd count gets a leading zero so that every digit is drawn.
-      if (FCode.size() % 2 != 0) FCode.insert(0, "0");
+      if (FCode.size() % 2 != 0) FCode = std::string(1, '0') + FCode;
       s = std::string(1, '\x00') + FCode + std::string(1, '\x01');
       break;
     case bsCodabar: s = FCode; break;

@@ -75,7 +75,9 @@ TEST(CheckChars, WithCheckOption) {
     ASSERT_TRUE(accepted);
     encoded = bc.EncodeText();
     EXPECT_EQ(bc.Code(), c.Code);
-    if (c.Tokens) EXPECT_EQ(ShowTokens(bc, encoded), c.Tokens);
+    if (c.Tokens) {
+      EXPECT_EQ(ShowTokens(bc, encoded), c.Tokens);
+    }
   }
 }
 

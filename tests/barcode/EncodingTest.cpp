@@ -125,7 +125,10 @@ TEST(Encoding, AddOn) {
     EXPECT_EQ(calls, 0);  // shortened in place, silently
     std::string addOn = bc.AddOnEncoded();
     std::string shown;
-    for (std::size_t i = 0; i < addOn.size(); i += 2) shown += (i ? " " : "") + addOn.substr(i, 2);
+    for (std::size_t i = 0; i < addOn.size(); i += 2) {
+      if (i > 0) shown += ' ';
+      shown.append(addOn, i, 2);
+    }
     EXPECT_EQ(shown, c.Tokens);
     EXPECT_EQ(bc.AddOnWidth(), 0);
   }

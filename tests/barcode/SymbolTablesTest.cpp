@@ -279,7 +279,9 @@ TEST(Lookups, FirstMatchByNameAndByValue) {
     }
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->Value, c.Value);
-    if (c.Count >= 0) EXPECT_EQ(row->ElementCount, c.Count);
+    if (c.Count >= 0) {
+      EXPECT_EQ(row->ElementCount, c.Count);
+    }
   }
   bc.SetStyle(bsCode39);
   EXPECT_EQ(bc.FindSymbol("A")->Widths, MakeSymbol("A", 10, {3, 1, 1, 1, 1, 3, 1, 1, 3, 1}).Widths);
@@ -299,8 +301,9 @@ TEST(Lookups, FirstMatchByNameAndByValue) {
     SCOPED_TRACE(std::to_string(c.Style) + " " + std::to_string(c.Value));
     bc.SetStyle(c.Style);
     const TBarSymbol* row = bc.FindSymbolByValue(c.Value);
-    if (c.Name == "(none)") EXPECT_EQ(row, nullptr);
-    else {
+    if (c.Name == "(none)") {
+      EXPECT_EQ(row, nullptr);
+    } else {
       ASSERT_NE(row, nullptr);
       EXPECT_EQ(row->Name.Str(), c.Name);
     }

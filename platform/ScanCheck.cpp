@@ -1,0 +1,87 @@
+#include "ScanCheck.h"
+
+#include <QPainter>
+
+#define ZX_USE_UTF8 1
+#include <ZXing/ReadBarcode.h>
+
+namespace zimbrel {
+
+namespace {
+
+// Room around the picture for readers that want a wide quiet zone.
+constexpr int QuietBorder = 24;
+
+std::string SymbologyName(ZXing::BarcodeFormat format) {
+  switch (format) {
+    case ZXing::BarcodeFormat::Code39: return "Code 39";
+    case ZXing::BarcodeFormat::Code128: return "Code 128";
+    case ZXing::BarcodeFormat::ITF: return "Interleaved 2 of 5";
+    case ZXing::BarcodeFormat::Codabar: return "Codabar";
+    case ZXing::BarcodeFormat::EAN8: return "EAN-8";
+    case ZXing::BarcodeFormat::EAN13: return "EAN-13";
+    case ZXing::BarcodeFormat::UPCA: return "UPC-A";
+    case ZXing::BarcodeFormat::UPCE: return "UPC-E";
+    default: return ZXing::ToString(format);
+  }
+}
+
+QString Latin1(const std::string& s) { return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size())); }
+
+}  // namespace
+
+TScanResult ScanImage(const QImage& image, bool readAddOn) {
+  TScanResult result;
+  if (image.isNull()) return result;
+  QImage sheet(image.width() + 2 * QuietBorder, image.height() + 2 * QuietBorder,
+               QImage::Format_RGB32);
+  sheet.fill(image.pixel(0, 0));
+  {
+    QPainter painter(&sheet);
+    painter.drawImage(QuietBorder, QuietBorder, image);
+  }
+  const ZXing::ImageView view(sheet.constBits(), sheet.width(), sheet.height(),
+                              ZXing::ImageFormat::BGRX, static_cast<int>(sheet.bytesPerLine()));
+  ZXing::DecodeHints hints;
+  hints.setFormats(ZXing::BarcodeFormat::LinearCodes);
+  hints.setTryHarder(false);
+  hints.setTryRotate(true);
+  hints.setReturnCodabarStartEnd(true);
+  hints.setEanAddOnSymbol(readAddOn ? ZXing::EanAddOnSymbol::Read : ZXing::EanAddOnSymbol::Ignore);
+  const ZXing::Result read = ZXing::ReadBarcode(view, hints);
+  if (!read.isValid()) return result;
+  result.Found = true;
+  result.Symbology = SymbologyName(read.format());
+  std::string text = read.text();
+  // The reader gives the text as UTF-8; the engine's texts are Latin-1.
+  const QByteArray latin1 = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toLatin1();
+  text.assign(latin1.constData(), static_cast<std::size_t>(latin1.size()));
+  if (readAddOn) {
+    const std::size_t space = text.find(' ');
+    if (space != std::string::npos) {
+      result.AddOn = text.substr(space + 1);
+      text.resize(space);
+    }
+  }
+  result.Text = text;
+  return result;
+}
+
+bool ScanMatches(const TScanResult& result, const TScanExpectation& expected) {
+  return result.Found && result.Symbology == expected.Symbology && result.Text == expected.Text &&
+         result.AddOn == expected.AddOn;
+}
+
+QString ScanStatusText(const TScanResult& result, const TScanExpectation& expected) {
+  if (!result.Found) return QStringLiteral("Does not scan: no reader finds a symbol in this picture");
+  QString line = QStringLiteral("Scans as %1: %2").arg(Latin1(result.Symbology), Latin1(result.Text));
+  if (!result.AddOn.empty()) line += QStringLiteral(" + ") + Latin1(result.AddOn);
+  if (!ScanMatches(result, expected)) {
+    line += QStringLiteral(" (expected %1: %2").arg(Latin1(expected.Symbology), Latin1(expected.Text));
+    if (!expected.AddOn.empty()) line += QStringLiteral(" + ") + Latin1(expected.AddOn);
+    line += QLatin1Char(')');
+  }
+  return line;
+}
+
+}  // namespace zimbrel
