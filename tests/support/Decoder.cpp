@@ -19,7 +19,7 @@ std::vector<TDecoded> DecodeAll(const QImage& image, const TDecodeOptions& optio
   hints.setTryRotate(true);
   hints.setValidateCode39CheckSum(options.Code39Check);
   hints.setReturnCodabarStartEnd(options.CodabarStartStop);
-  hints.setEanAddOnSymbol(options.AddOn ? ZXing::EanAddOnSymbol::Read : ZXing::EanAddOnSymbol::Ignore);
+  hints.setEanAddOnSymbol(options.AddOn ? ZXing::EanAddOnSymbol::Require : ZXing::EanAddOnSymbol::Ignore);
   hints.setReturnErrors(true);
   std::vector<TDecoded> found;
   for (const ZXing::Result& result : ZXing::ReadBarcodes(view, hints)) {

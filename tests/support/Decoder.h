@@ -12,8 +12,8 @@ namespace zimbrel::test {
 struct TDecodeOptions {
   // Read the last Code 39 character as its modulo 43 check and refuse the symbol on mismatch.
   bool Code39Check = false;
-  // Read a two- or five-digit add-on after an EAN/UPC symbol (it then belongs to the text,
-  // after a space).
+  // Require a two- or five-digit add-on after an EAN/UPC symbol (it then belongs to the text,
+  // after a space); a symbol read without its add-on is not reported.
   bool AddOn = false;
   // Keep Codabar's start and stop letters in the text.
   bool CodabarStartStop = true;
