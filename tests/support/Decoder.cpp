@@ -9,7 +9,9 @@
 
 namespace zimbrel::test {
 
-std::vector<TDecoded> DecodeAll(const QImage& image, const TDecodeOptions& options) {
+namespace {
+
+std::vector<TDecoded> Read(const QImage& image, const TDecodeOptions& options, int maxSymbols) {
   const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
   // Format_RGB32 is 0xffRRGGBB in native order: B, G, R, X bytes on little-endian machines.
   const ZXing::ImageView view(rgb.constBits(), rgb.width(), rgb.height(), ZXing::ImageFormat::BGRX,
@@ -21,6 +23,7 @@ std::vector<TDecoded> DecodeAll(const QImage& image, const TDecodeOptions& optio
   hints.setReturnCodabarStartEnd(options.CodabarStartStop);
   hints.setEanAddOnSymbol(options.AddOn ? ZXing::EanAddOnSymbol::Require : ZXing::EanAddOnSymbol::Ignore);
   hints.setReturnErrors(true);
+  hints.setMaxNumberOfSymbols(static_cast<uint8_t>(maxSymbols));
   std::vector<TDecoded> found;
   for (const ZXing::Result& result : ZXing::ReadBarcodes(view, hints)) {
     TDecoded decoded;
@@ -33,8 +36,16 @@ std::vector<TDecoded> DecodeAll(const QImage& image, const TDecodeOptions& optio
   return found;
 }
 
+}  // namespace
+
+std::vector<TDecoded> DecodeAll(const QImage& image, const TDecodeOptions& options) {
+  return Read(image, options, 255);
+}
+
 TDecoded Decode(const QImage& image, const TDecodeOptions& options) {
-  const std::vector<TDecoded> found = DecodeAll(image, options);
+  // One symbol only: besides being quicker, this keeps clear of an assertion in the
+  // reader's merging of several readings of one linear symbol (ZXing-cpp 1.4).
+  const std::vector<TDecoded> found = Read(image, options, 1);
   for (const TDecoded& decoded : found)
     if (decoded.Valid) return decoded;
   if (!found.empty()) return found.front();

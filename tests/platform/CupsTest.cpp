@@ -1,0 +1,72 @@
+// Printing through the system's print service onto the default queue, a cups-pdf queue set
+// up by scripts/cups-pdf-queue.sh, whose output directory the test is told.
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPrinterInfo>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include "PrintCheck.h"
+#include "QtPlatform.h"
+
+namespace zimbrel::test {
+namespace {
+
+QStringList Pdfs(const QDir& dir) { return dir.entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Time); }
+
+TEST(Cups, PrintsOnTheDefaultQueue) {
+  const QString outDir = qEnvironmentVariable("ZIMBREL_CUPS_OUT");
+  ASSERT_FALSE(outDir.isEmpty()) << "ZIMBREL_CUPS_OUT is not set: run this through ctest, whose fixture "
+                                    "sets up the queue with scripts/cups-pdf-queue.sh";
+  const QDir out(outDir);
+  ASSERT_TRUE(out.exists()) << outDir.toStdString();
+  const QPrinterInfo queue = QPrinterInfo::defaultPrinter();
+  ASSERT_EQ(queue.printerName().toStdString(), "ZimbrelPDF") << "the test queue is not the default queue";
+  for (const QString& old : Pdfs(out)) QFile::remove(out.filePath(old));
+
+  TQtPlatform platform;
+  auto* printer = dynamic_cast<TQtPrinter*>(platform.CurrentPrinter());
+  ASSERT_NE(printer, nullptr);
+  EXPECT_EQ(printer->TargetName().toStdString(), "ZimbrelPDF");
+  const int dpi = printer->Canvas().DpiX();
+
+  TQuorvBarcode barcode;
+  barcode.SetPlatform(&platform);
+  barcode.SetStyle(bsCode128C);
+  barcode.SetText("20261215");
+  barcode.SetOptions({boShowText});
+  barcode.SetBarWidthMM(0.3);
+  const TRect drawn = barcode.PrintBarcode(25, 40);
+
+  // The job passes through the scheduler, filters and the backend before the file appears.
+  QElapsedTimer timer;
+  timer.start();
+  QStringList pdfs;
+  while ((pdfs = Pdfs(out)).isEmpty() && timer.elapsed() < 60000) QThread::msleep(200);
+  ASSERT_FALSE(pdfs.isEmpty()) << "no PDF from the queue in " << outDir.toStdString() << " after 60 s";
+  // Wait for the backend to finish writing.
+  qint64 size = -1;
+  while (timer.elapsed() < 60000) {
+    const qint64 now = QFileInfo(out.filePath(pdfs.first())).size();
+    if (now > 0 && now == size) break;
+    size = now;
+    QThread::msleep(300);
+  }
+
+  TPrintedSymbol expected;
+  expected.PdfFile = out.filePath(pdfs.first());
+  expected.Dpi = dpi;
+  expected.PrintableOrigin = PrintableOrigin(printer->Printer());
+  expected.Drawn = drawn;
+  expected.Left = 25;
+  expected.Top = 40;
+  expected.Module = 1 + static_cast<int>(std::nearbyint(0.3 * dpi / 25.4));
+  expected.Format = "Code128";
+  expected.Text = "20261215";
+  CheckPrintedSymbol(expected);
+}
+
+}  // namespace
+}  // namespace zimbrel::test
