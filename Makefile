@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS ?= 2
 CMAKE_FLAGS ?=
 
-.PHONY: all build run test deps-run deps-test clean
+.PHONY: all build run test bench deps-run deps-test clean
 
 all: build
 
@@ -29,6 +29,13 @@ test: deps-test
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DZIMBREL_WERROR=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j$(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
+
+# Benchmarks: our rendering against libzint in one run, then the batch comparison.
+bench:
+	bash scripts/install-deps.sh bench
+	cmake -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release -DZIMBREL_BENCH=ON -DBUILD_TESTING=OFF $(CMAKE_FLAGS)
+	cmake --build $(BUILD)-bench -j$(JOBS) --target zimbrel_bench
+	$(BUILD)-bench/bin/zimbrel_bench --benchmark_min_time=0.2
 
 clean:
 	rm -rf $(BUILD)

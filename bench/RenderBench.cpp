@@ -1,0 +1,129 @@
+// Rendering costs: our GetBitmap against libzint's render of the same symbol in the same
+// run, printing into a PDF, and the window's whole refresh.
+#include <benchmark/benchmark.h>
+#include <zint.h>
+
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QTemporaryDir>
+
+#include <cstring>
+#include <string>
+
+#include "QtPlatform.h"
+#include "QuorvBarcode.h"
+#include "ScanCheck.h"
+
+using namespace zimbrel;
+
+namespace {
+
+TQtPlatform* Platform = nullptr;
+
+struct TSymbolCase {
+  const char* Name;
+  TBarcodeStyle Style;
+  std::string Text;
+  std::string AddOn;
+  int ZintSymbology;
+  std::string ZintText;  // what libzint is given for the same symbol
+};
+
+const TSymbolCase Cases[] = {
+    {"EAN13", bsEAN13, "869050451111", "", BARCODE_EANX, "869050451111"},
+    {"EAN13+5", bsEAN13, "869050451111", "52495", BARCODE_EANX, "869050451111+52495"},
+    {"UPCA", bsUPCA, "03600029145", "", BARCODE_UPCA, "03600029145"},
+    {"Code39_10", bsCode39, "ZIMBREL123", "", BARCODE_CODE39, "ZIMBREL123"},
+    {"Code128B_20", bsCode128B, "Zimbrel label 000001", "", BARCODE_CODE128B, "Zimbrel label 000001"},
+    {"Code128B_200", bsCode128B, std::string(200, 'x'), "", BARCODE_CODE128B, std::string(200, 'x')},
+    {"ITF_14", bsCode25Interleaved, "1234567890123", "", BARCODE_C25INTER, "12345678901231"},
+    {"Codabar", bsCodabar, "A40156B", "", BARCODE_CODABAR, "A40156B"},
+};
+
+void Configure(TQuorvBarcode& bc, const TSymbolCase& c, int density, TBarcodeRotation rotation) {
+  bc.SetPlatform(Platform);
+  bc.SetStyle(c.Style);
+  bc.SetText(c.Text);
+  bc.SetAddOn(c.AddOn);
+  bc.SetDensity(density);
+  bc.SetRotation(rotation);
+}
+
+void BM_GetBitmap(benchmark::State& state, const TSymbolCase& c, int density,
+                  TBarcodeRotation rotation) {
+  TQuorvBarcode bc;
+  Configure(bc, c, density, rotation);
+  for (auto _ : state) {
+    auto bitmap = bc.GetBitmap();
+    benchmark::DoNotOptimize(bitmap.get());
+  }
+}
+
+// libzint draws 2 pixels per module at scale 1; its height counts modules.
+void BM_Zint(benchmark::State& state, const TSymbolCase& c, int density, int rotation) {
+  for (auto _ : state) {
+    zint_symbol* symbol = ZBarcode_Create();
+    symbol->symbology = c.ZintSymbology;
+    symbol->scale = 0.5f * static_cast<float>(density);
+    symbol->height = 76.0f / static_cast<float>(density);
+    symbol->show_hrt = 1;
+    const int error = ZBarcode_Encode_and_Buffer(
+        symbol, reinterpret_cast<const unsigned char*>(c.ZintText.data()),
+        static_cast<int>(c.ZintText.size()), rotation);
+    if (error >= ZINT_ERROR) state.SkipWithError(symbol->errtxt);
+    benchmark::DoNotOptimize(symbol->bitmap);
+    ZBarcode_Delete(symbol);
+  }
+}
+
+void BM_PrintPdf(benchmark::State& state) {
+  QTemporaryDir dir;
+  TQuorvBarcode bc;
+  Configure(bc, Cases[0], 1, br0);
+  Platform->SetPdfOutput(dir.filePath("bench.pdf"), 600);
+  for (auto _ : state) benchmark::DoNotOptimize(bc.PrintBarcode(10, 10));
+  Platform->ClearPdfOutput();
+}
+
+// What the window does on every keystroke: render, make the preview picture, scan it.
+void BM_WindowRefresh(benchmark::State& state) {
+  TQuorvBarcode bc;
+  Configure(bc, Cases[0], 1, br0);
+  for (auto _ : state) {
+    auto bitmap = bc.GetBitmap();
+    const QImage& image = BitmapImage(*bitmap);
+    QPixmap preview = QPixmap::fromImage(image);
+    const TScanResult scan = ScanImage(image, false);
+    benchmark::DoNotOptimize(preview);
+    if (!ScanMatches(scan, bc.ExpectedScan())) state.SkipWithError("the preview does not scan");
+  }
+}
+
+void RegisterAll() {
+  for (const TSymbolCase& c : Cases) {
+    for (int density : {1, 2}) {
+      for (TBarcodeRotation rotation : {br0, br90}) {
+        const std::string suffix = std::string(c.Name) + "/d" + std::to_string(density) + "/r" +
+                                   std::to_string(rotation * 90);
+        benchmark::RegisterBenchmark(("Zimbrel/" + suffix).c_str(), BM_GetBitmap, c, density, rotation);
+        benchmark::RegisterBenchmark(("Zint/" + suffix).c_str(), BM_Zint, c, density, rotation * 90);
+      }
+    }
+  }
+  benchmark::RegisterBenchmark("PrintPdf600/EAN13", BM_PrintPdf);
+  benchmark::RegisterBenchmark("WindowRefresh/EAN13", BM_WindowRefresh);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  TQtPlatform platform;
+  Platform = &platform;
+  RegisterAll();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
