@@ -26,6 +26,7 @@ bool TQuorvBarcode::MainSymbolDrawable() const {
 
 std::unique_ptr<TBitmap> TQuorvBarcode::GetBitmap() {
   if (FPlatform == nullptr) throw EBarcodeError("No drawing platform is set for the barcode");
+  FDrewSymbol = false;
   FMargin = CheckedInt(2 * static_cast<std::int64_t>(FDensity), "margin");
   PrepareText();
   std::unique_ptr<TBitmap> bitmap = FPlatform->NewBitmap();
@@ -48,6 +49,7 @@ std::unique_ptr<TBitmap> TQuorvBarcode::GetBitmap() {
       canvas.FillRect({0, 0, w, h});
       Draw(canvas, {0, 0, w, h});
       drawn = true;
+      FDrewSymbol = true;
     }
   }
   if (!drawn) {
@@ -69,6 +71,7 @@ TRect TQuorvBarcode::PrintBarcode(double left, double top) {
     throw EBarcodeRange("Range error: the print position is not a finite number");
   }
 
+  FDrewSymbol = false;
   const std::int32_t savedDensity = FDensity;
   TRect result{};
   printer->BeginDoc();
@@ -98,6 +101,7 @@ TRect TQuorvBarcode::PrintBarcode(double left, double top) {
         result = {rx, ry, CheckedInt(static_cast<std::int64_t>(rx) + w, "print rectangle"),
                   CheckedInt(static_cast<std::int64_t>(ry) + h, "print rectangle")};
         Draw(canvas, result);
+        FDrewSymbol = true;
       }
     }
   } catch (...) {

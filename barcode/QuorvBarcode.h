@@ -91,6 +91,9 @@ public:
   // Output. The caller owns the bitmap.
   std::unique_ptr<TBitmap> GetBitmap();
   TRect PrintBarcode(double left, double top);
+  // Whether the last GetBitmap or PrintBarcode drew the symbol, rather than the error
+  // picture or an empty page: a refused text is not an exception, so tools ask here.
+  bool LastRenderingDrewSymbol() const { return FDrewSymbol; }
 
   // The steps of one rendering, public so that tests and tools can run them one at a time.
   const TBarSymbol* FindSymbol(std::string_view token) const;
@@ -183,6 +186,7 @@ private:
   std::int32_t FMargin = 0;
   std::int32_t FGuardExtra = 0;
   TPlatform* FPlatform = nullptr;
+  bool FDrewSymbol = false;
 };
 
 }  // namespace zimbrel

@@ -342,6 +342,7 @@ TEST_F(Rendering, ErrorPictureForRefusedOrUndrawableTexts) {
     bc.SetText(c.Text);
     bc.SetOptions(c.Check ? TBarcodeOptions{boShowText, boCheckCRC} : TBarcodeOptions{boShowText});
     auto bitmap = bc.GetBitmap();
+    EXPECT_FALSE(bc.LastRenderingDrewSymbol());
     EXPECT_EQ(bitmap->Width(), 30);
     EXPECT_EQ(bitmap->Height(), 15);
     const auto& canvas = *platform.LastCanvas;
@@ -355,6 +356,7 @@ TEST_F(Rendering, ErrorPictureForRefusedOrUndrawableTexts) {
 
     platform.Printer = std::make_unique<TFakePrinter>(600, 600);
     bc.PrintBarcode(10, 10);
+    EXPECT_FALSE(bc.LastRenderingDrewSymbol());
     EXPECT_EQ(platform.Printer->Begun, 1);
     EXPECT_EQ(platform.Printer->Ended, 1);
     EXPECT_TRUE(platform.Printer->Fake().Lines.empty());
@@ -364,9 +366,11 @@ TEST_F(Rendering, ErrorPictureForRefusedOrUndrawableTexts) {
 
 TEST_F(Rendering, RefusedTextKeepsThePreviousTokenString) {
   Render(br0);
+  EXPECT_TRUE(Bc.LastRenderingDrewSymbol());
   const std::string before = Bc.Encoded();
   Bc.SetText("ABC");
   Render(br0);
+  EXPECT_FALSE(Bc.LastRenderingDrewSymbol());
   EXPECT_EQ(Bc.Encoded(), before);
 }
 
@@ -387,6 +391,7 @@ TEST_F(Rendering, GuardExtraFromTextHeight) {
   Platform.Printer = std::make_unique<TFakePrinter>(600, 600);
   Platform.Printer->Fake().Height = 100;
   Bc.PrintBarcode(10, 10);
+  EXPECT_TRUE(Bc.LastRenderingDrewSymbol());
   EXPECT_EQ(Bc.GuardExtra(), 33);
 }
 
