@@ -28,6 +28,7 @@ const TRoundTrip RoundTrips[] = {
     {bsCode39, "AB1", "", true, "Code39", "AB1", "check M added (mod 43), validated by the reader"},
     {bsCode39, "ABL", "", true, "Code39", "AB", "already ends with its check character L"},
     {bsCode128A, "AB", "", false, "Code128", "AB", "symbol check only"},
+    {bsCode128A, "AB", "", true, "Code128", "AB", "check 101 is a function character: not shown as data"},
     {bsCode128A, "HELLO", "", true, "Code128", "HELLOG", "the text's check G becomes a data character"},
     {bsCode128B, "Ab", "", true, "Code128", "Ab_", "lower case; check _ as data"},
     {bsCode128B, "Zimbrel 1.0", "", false, "Code128", "Zimbrel 1.0", ""},
@@ -35,7 +36,9 @@ const TRoundTrip RoundTrips[] = {
     {bsCode128C, "12345", "", true, "Code128", "123450", "odd length: a 0 goes behind"},
     // The reader refuses Interleaved 2 of 5 shorter than 6 digits, so the texts are longer.
     {bsCode25Interleaved, "123456", "", false, "ITF", "123456", "even length"},
+    {bsCode25Interleaved, "12345", "", false, "ITF", "012345", "odd length: a 0 goes in front"},
     {bsCode25Interleaved, "1234567", "", true, "ITF", "12345670", "odd length made even by the check digit"},
+    {bsCode25Interleaved, "123456", "", true, "ITF", "01234565", "check digit 5, then a 0 in front"},
     {bsCodabar, "A123B", "", true, "Codabar", "A1239B", "check 9 before the stop letter"},
     {bsCodabar, "40156", "", false, "Codabar", "A40156B", "start and stop letters added"},
     {bsEAN8, "1234567", "", true, "EAN-8", "12345670", "check 0"},
@@ -82,6 +85,7 @@ QImage WithQuietZone(const QImage& image, const TSymbolSettings& s) {
 TDecodeOptions ReaderOptions(const TRoundTrip& row) {
   TDecodeOptions options;
   options.Code39Check = row.Style == bsCode39 && row.Check;
+  options.ItfCheck = row.Style == bsCode25Interleaved && row.Check;
   options.AddOn = !row.AddOn.empty();
   return options;
 }

@@ -20,6 +20,7 @@ std::vector<TDecoded> Read(const QImage& image, const TDecodeOptions& options, i
   hints.setTryHarder(true);
   hints.setTryRotate(true);
   hints.setValidateCode39CheckSum(options.Code39Check);
+  hints.setValidateITFCheckSum(options.ItfCheck);
   hints.setReturnCodabarStartEnd(options.CodabarStartStop);
   hints.setEanAddOnSymbol(options.AddOn ? ZXing::EanAddOnSymbol::Require : ZXing::EanAddOnSymbol::Ignore);
   hints.setReturnErrors(true);

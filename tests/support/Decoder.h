@@ -12,6 +12,9 @@ namespace zimbrel::test {
 struct TDecodeOptions {
   // Read the last Code 39 character as its modulo 43 check and refuse the symbol on mismatch.
   bool Code39Check = false;
+  // Read the last Interleaved 2 of 5 digit as its modulo 10 check (weights 3 and 1 from the
+  // right) and refuse the symbol on mismatch.
+  bool ItfCheck = false;
   // Require a two- or five-digit add-on after an EAN/UPC symbol (it then belongs to the text,
   // after a space); a symbol read without its add-on is not reported.
   bool AddOn = false;
