@@ -48,6 +48,11 @@ private:
   unsigned FBits = 0;
 };
 
+// Stands in a text for a character that its source could not give as one byte (a window's
+// text outside Latin-1). No symbology has it, and a text or add-on holding it is refused by
+// every rendering, whatever the style and options: never a silent substitute.
+inline constexpr char UnencodableChar = '\x84';
+
 enum TAlignment : int { taLeftJustify, taRightJustify, taCenter };
 
 // A platform colour: 0x00BBGGRR. Values with the top byte 0x80 name a system colour.
