@@ -1,4 +1,6 @@
 // Symbol geometry: widths of token strings and the size of the whole drawing.
+#include <algorithm>
+
 #include "CheckedMath.h"
 #include "QuorvBarcode.h"
 
@@ -40,10 +42,18 @@ std::int32_t TQuorvBarcode::SymbolWidth() {
       throw;
     }
     RestoreTable(saved);
-    w += static_cast<std::int64_t>(FAddOnWidth) + FCharWidth + FMargin;
+    w += static_cast<std::int64_t>(FAddOnWidth) + AddOnGap();
   }
   // The 10-pixel blank border at each end of the run.
   return CheckedInt(w + 20, "symbol width");
+}
+
+std::int32_t TQuorvBarcode::AddOnGap() const {
+  // Readers find an add-on only 7 to 10 modules after the main symbol, so the gap, which
+  // follows the width of the text, is kept within those bounds at every module width.
+  const std::int64_t module = FDensity > 0 ? FDensity : 1;
+  const std::int64_t gap = static_cast<std::int64_t>(FCharWidth) + FMargin;
+  return CheckedInt(std::clamp(gap, 7 * module, 10 * module), "add-on gap");
 }
 
 void TQuorvBarcode::CalcSize(TCanvas* canvas, std::int32_t& width, std::int32_t& height) {

@@ -108,6 +108,8 @@ public:
   std::int64_t SumAlternateValues(std::string_view s, bool evenPositions) const;
   std::int32_t PatternWidth(std::string_view pattern) const;
   std::int32_t SymbolWidth();
+  // The quiet gap between the main symbol and its add-on, in pixels.
+  std::int32_t AddOnGap() const;
   void CalcSize(TCanvas* canvas, std::int32_t& width, std::int32_t& height);
   void DrawBars(TCanvas& canvas, const TRect& area, std::string_view pattern,
                 std::int32_t moduleWidth, TRect& extent) const;

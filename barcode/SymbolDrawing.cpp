@@ -60,7 +60,9 @@ void TQuorvBarcode::Draw(TCanvas& canvas, const TRect& rect) {
   }
   TBox full = b;
   if (FAddOnWidth != 0) {
-    const I64 cut = static_cast<I64>(FAddOnWidth) + FCharWidth;
+    // The main symbol keeps M pixels after its bars (for the last digit of UPC-A); the rest of
+    // the gap and the add-on are cut off.
+    const I64 cut = static_cast<I64>(FAddOnWidth) + AddOnGap() - m;
     switch (FRotation) {
       case br0: b.Right -= cut; break;
       case br90: b.Top += cut; break;
@@ -195,8 +197,10 @@ void TQuorvBarcode::Draw(TCanvas& canvas, const TRect& rect) {
     TBox r{};
     switch (FRotation) {
       case br0: r = {full.Right - a, full.Top + th, full.Right, full.Bottom + ext}; break;
-      case br90: r = {full.Left + th, full.Top, full.Right + ext, full.Top + a - m}; break;
-      case br180: r = {full.Left, full.Top - ext, full.Left + a - m, full.Bottom - th}; break;
+      // The add-on ends where the run ends in every rotation, so its last bar stays inside
+      // the blank border.
+      case br90: r = {full.Left + th, full.Top, full.Right + ext, full.Top + a}; break;
+      case br180: r = {full.Left, full.Top - ext, full.Left + a, full.Bottom - th}; break;
       case br270: r = {full.Left - ext, full.Bottom - a, full.Right - th, full.Bottom}; break;
     }
     const TTableState saved = SaveTable();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <algorithm>
 #include <map>
 
 #include "FakePlatform.h"
@@ -84,15 +85,36 @@ TEST_F(Rendering, EAN13Geometry) {
   EXPECT_EQ(h, 232);
 }
 
+// The gap before the add-on is "X" plus the margin (7 + 4 = 11 pixels), kept within 7 to 10
+// modules so that readers find the add-on: 14 pixels at 2 pixels per module.
 TEST_F(Rendering, AddOnSizes) {
   Bc.SetAddOn("52495");
   Render(br0);
-  EXPECT_EQ(Bc.SymbolWidth(), 315);
+  EXPECT_EQ(Bc.SymbolWidth(), 190 + 94 + 14 + 20);
   EXPECT_EQ(Bc.AddOnWidth(), 94);
   EXPECT_EQ(Bc.Symbols(), EANSymbols.data());  // the table is the style's again
   Bc.SetAddOn("12");
   Render(br0);
-  EXPECT_EQ(Bc.SymbolWidth(), 261);
+  EXPECT_EQ(Bc.SymbolWidth(), 190 + 40 + 14 + 20);
+}
+
+TEST_F(Rendering, AddOnGapStaysWithinWhatReadersAccept) {
+  struct TCase {
+    int Density, CharWidth, Gap;
+  };
+  const TCase cases[] = {
+      {1, 7, 9},    // X + M within bounds
+      {1, 9, 10},   // 11 modules would be too far
+      {2, 7, 14},   // 5.5 modules would be too close
+      {3, 7, 21},
+      {2, 12, 16},  // 8 modules: as the text wants
+      {1, 40, 10},
+  };
+  for (const TCase& c : cases) {
+    Bc.SetDensity(c.Density);
+    Bc.SetWorkingState("", "", "", c.CharWidth, 2 * c.Density, 0);
+    EXPECT_EQ(Bc.AddOnGap(), c.Gap) << c.Density << "/" << c.CharWidth;
+  }
 }
 
 TEST_F(Rendering, Code128CMeasuresOnlyWellFormedStrings) {
@@ -238,10 +260,10 @@ TEST_F(Rendering, UPCAWithFiveDigitAddOn) {
   Bc.SetText("03600029145");
   Bc.SetAddOn("52495");
   TFakeCanvas& c = Render(br0);
-  EXPECT_EQ(Bitmap->Width(), 337);
+  EXPECT_EQ(Bitmap->Width(), 340);
   EXPECT_EQ(Bitmap->Height(), 76);
   auto spans = Coverage(c.Lines);
-  // Main bars 21..210, add-on bars 222..315 on rows 25..56.
+  // Main bars 21..210, add-on bars 225..318 on rows 25..56 (a gap of 7 modules).
   int mainLast = 0, addOnFirst = 0;
   for (auto& [x, s] : spans) {
     if (x <= 211) mainLast = x;
@@ -249,16 +271,16 @@ TEST_F(Rendering, UPCAWithFiveDigitAddOn) {
   }
   EXPECT_EQ(spans.begin()->first, 21);
   EXPECT_EQ(mainLast, 210);
-  EXPECT_EQ(addOnFirst, 222);
-  EXPECT_EQ(spans.rbegin()->first, 315);
-  EXPECT_EQ(spans[222], (TSpan{25, 56}));
+  EXPECT_EQ(addOnFirst, 225);
+  EXPECT_EQ(spans.rbegin()->first, 318);
+  EXPECT_EQ(spans[225], (TSpan{25, 56}));
   const auto* last = FindText(c, "2");
   ASSERT_NE(last, nullptr);
   EXPECT_EQ(last->X, 215);
   EXPECT_EQ(last->Y, 51);
   const auto* addOn = FindText(c, "52495");
   ASSERT_NE(addOn, nullptr);
-  EXPECT_EQ(addOn->X, 254);
+  EXPECT_EQ(addOn->X, 257);
   EXPECT_EQ(addOn->Y, 10);
   EXPECT_EQ(Bc.Symbols(), UPCASymbols.data());
   EXPECT_EQ(Bc.TokenLen(), 2);
@@ -517,6 +539,43 @@ TEST_F(Rendering, PrintFailuresEndTheDocumentAndRestoreDensity) {
     EXPECT_EQ(Bc.Density(), 2);
     EXPECT_EQ(Platform.Printer->Begun, c.Begun ? 1 : 0);
     EXPECT_EQ(Platform.Printer->Ended, c.Begun ? 1 : 0);
+  }
+}
+
+}  // namespace
+}  // namespace zimbrel
+
+namespace zimbrel {
+namespace {
+
+// In every rotation the add-on lies wholly inside the drawing, the same gap after the main
+// symbol.
+TEST(AddOnLayout, InsideTheDrawingInEveryRotation) {
+  for (int density : {1, 2, 6}) {
+    for (TBarcodeRotation rotation : {br0, br90, br180, br270}) {
+      SCOPED_TRACE(std::to_string(density) + "/" + std::to_string(rotation));
+      test::TFakePlatform platform;
+      TQuorvBarcode bc;
+      bc.SetPlatform(&platform);
+      bc.SetStyle(bsUPCA);
+      bc.SetText("03600029145");
+      bc.SetAddOn("12345");
+      bc.SetDensity(density);
+      bc.SetRotation(rotation);
+      auto bitmap = bc.GetBitmap();
+      const auto& lines = platform.LastCanvas->Lines;
+      const bool upright = rotation == br0 || rotation == br180;
+      std::vector<int> keys;
+      for (const TLine& l : lines) {
+        for (int x : {l.X1, l.X2}) EXPECT_TRUE(x >= 0 && x <= bitmap->Width()) << x;
+        for (int y : {l.Y1, l.Y2}) EXPECT_TRUE(y >= 0 && y <= bitmap->Height()) << y;
+        keys.push_back(upright ? l.X1 : l.Y1);
+      }
+      std::sort(keys.begin(), keys.end());
+      int widest = 0;
+      for (std::size_t i = 1; i < keys.size(); ++i) widest = std::max(widest, keys[i] - keys[i - 1] - 1);
+      EXPECT_EQ(widest, bc.AddOnGap());  // the widest space is the gap
+    }
   }
 }
 

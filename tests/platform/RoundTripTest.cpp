@@ -64,11 +64,8 @@ TSymbolSettings Settings(const TRoundTrip& row, int rotation, int density, bool 
   s.ShowText = showText;
   s.Rotation = static_cast<TBarcodeRotation>(rotation);
   s.Density = density;
-  // The gap before an add-on is the width of "X" plus one or two margins (2 x Density) in
-  // pixels, so it is the font that decides how many modules wide it is. The standard wants
-  // 7 to 12 modules and ZXing-cpp takes at most 10.5; a font of 6 x Density points keeps
-  // every rotation and density inside both (with 9 points, Density 3 gets 5 modules).
-  if (!row.AddOn.empty()) s.FontSize = 6 * density;
+  // Add-ons use the default font too: the gap before them must stay readable whatever the
+  // font and the module width.
   if ((rotation + density) % 2 == 1) {
     s.Bar = DarkBlue;
     s.Background = Cream;
