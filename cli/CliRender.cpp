@@ -1,0 +1,427 @@
+#include "CliRender.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <unistd.h>
+
+#include "PlatformErrors.h"
+#include "QtBitmap.h"
+#include "QtPrinter.h"
+#include "ScanCheck.h"
+#include "SvgCanvas.h"
+
+namespace zimbrel::cli {
+
+namespace {
+
+QString EngineMessage(const std::exception& e) { return QString::fromUtf8(e.what()); }
+
+// Texts longer than this cannot become a symbol that fits a bitmap or a page anyway; the
+// bound keeps one bad batch line from costing memory.
+constexpr qint64 MaxLineBytes = 64 * 1024;
+constexpr int ProgressAfterLines = 100;
+constexpr int PdftoppmTimeoutMs = 60 * 1000;
+
+}  // namespace
+
+std::unique_ptr<TBitmap> TCliPlatform::NewBitmap() {
+  if (FVector) return std::make_unique<TSvgBitmap>(FDpi);
+  return std::make_unique<TQtBitmap>(FDpi, FDpi);
+}
+
+void TCliPlatform::SetPdfOutput(const QString& fileName, int dpi) {
+  FQt.SetPdfOutput(fileName, dpi);
+  FPdf = true;
+}
+
+void TCliPlatform::ClearPdfOutput() {
+  FQt.ClearPdfOutput();
+  FPdf = false;
+}
+
+std::string ExplainText(const std::string& bytes) {
+  static const char Hex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(bytes.size());
+  for (const char ch : bytes) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (b > 0x20 && b < 0x7F && b != '\\') {
+      out += ch;
+    } else {
+      out += "\\x";
+      out += Hex[b >> 4];
+      out += Hex[b & 0xF];
+    }
+  }
+  return out;
+}
+
+std::string ExplainTokens(const std::vector<std::string>& tokens) {
+  std::string out;
+  for (const std::string& token : tokens) {
+    if (!out.empty()) out += ' ';
+    if (token.size() == 2 && token[0] == Code128ValueToken)
+      out += '#' + std::to_string(static_cast<unsigned char>(token[1]));
+    else
+      out += ExplainText(token);
+  }
+  return out;
+}
+
+TOutcome SaveAtomically(const QString& fileName, const QByteArray& data) {
+  const auto failed = [&fileName](const QString& reason) {
+    return TOutcome{ExitOutput, QStringLiteral("cannot write \"%1\": %2").arg(fileName, reason)};
+  };
+  const QFileInfo info(fileName);
+  if (info.exists() && !info.isFile()) {
+    if (info.isDir()) return failed(QStringLiteral("it is a directory"));
+    // A device or a pipe cannot be replaced by a finished file: saving by renaming would put
+    // a plain file in place of the device node. It is written directly instead.
+    QFile device(fileName);
+    if (!device.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return failed(device.errorString());
+    if (device.write(data) != data.size()) return failed(device.errorString());
+    device.close();
+    if (device.error() != QFileDevice::NoError) return failed(device.errorString());
+    return {};
+  }
+  QSaveFile file(fileName);
+  if (!file.open(QIODevice::WriteOnly)) return failed(file.errorString());
+  if (file.write(data) != data.size()) {
+    const QString reason = file.errorString();
+    file.cancelWriting();
+    return failed(reason);
+  }
+  if (!file.commit()) return failed(file.errorString());
+  return {};
+}
+
+TRenderer::TRenderer(const TCliOptions& options) : FOptions(options) {
+  FBarcode.SetPlatform(&FPlatform);
+  FBarcode.SetStyle(options.Style);
+  FBarcode.SetAddOn(options.AddOn);
+  FBarcode.SetDensity(options.Density);
+  FBarcode.SetHeightMM(options.HeightMM);
+  FBarcode.SetRotation(options.Rotation);
+  FBarcode.SetAlignment(options.Alignment);
+  TBarcodeOptions set;
+  if (options.ShowText) set = set.With(boShowText);
+  if (options.Check) set = set.With(boCheckCRC);
+  FBarcode.SetOptions(set);
+  FBarcode.SetColorBar(options.BarColor);
+  FBarcode.SetColorBK(options.BackgroundColor);
+  TFont font = FBarcode.Font();
+  if (options.FontFamily) font.Name = *options.FontFamily;
+  if (options.FontSize) font.Size = *options.FontSize;
+  FBarcode.SetFont(font);
+  FBarcode.SetBarWidthMM(options.BarWidthMM);
+}
+
+TOutcome TRenderer::CannotEncode(const QString& text) const {
+  return {ExitFailed, QStringLiteral("cannot encode \"%1\" as %2").arg(Printable(text), StyleName(FOptions.Style))};
+}
+
+bool TRenderer::Encodable(std::string& encoded) {
+  FBarcode.PrepareText();
+  if (!FBarcode.VerifyCheckChar()) return false;
+  encoded = FBarcode.EncodeText();
+  return !encoded.empty() && FBarcode.PatternWidth(encoded) > 0;
+}
+
+// The engine draws no symbol for a refused text, and also for one whose symbol has no size.
+TOutcome TRenderer::NotDrawn(const QString& text) {
+  std::string encoded;
+  if (!Encodable(encoded)) return CannotEncode(text);
+  return {ExitFailed, QStringLiteral("\"%1\" gives a symbol with no size at this height and resolution").arg(Printable(text))};
+}
+
+TOutcome TRenderer::Explain(const QString& text, const std::optional<std::string>& bytes, std::string& lines) {
+  if (!bytes) return CannotEncode(text);
+  try {
+    FBarcode.SetText(*bytes);
+    std::string encoded;
+    if (!Encodable(encoded)) return CannotEncode(text);
+    lines = "text: " + ExplainText(FBarcode.Code()) + "\ntokens: " + ExplainTokens(FBarcode.SplitTokens(encoded)) +
+            "\naddon: " + ExplainTokens(FBarcode.SplitTokens(FBarcode.AddOnEncoded())) + "\n";
+  } catch (const EBarcodeError& e) {
+    return {ExitFailed, EngineMessage(e)};
+  }
+  return {};
+}
+
+std::string TRenderer::ExplainLastRendering() const {
+  return "text: " + ExplainText(FBarcode.Code()) + "\ntokens: " + ExplainTokens(FBarcode.SplitTokens(FBarcode.Encoded())) +
+         "\naddon: " + ExplainTokens(FBarcode.SplitTokens(FBarcode.AddOnEncoded())) + "\n";
+}
+
+TOutcome TRenderer::Render(const QString& text, const std::optional<std::string>& bytes, const QString& fileName,
+                           TOutputFormat format) {
+  if (!bytes) return CannotEncode(text);
+  try {
+    FBarcode.SetText(*bytes);
+    switch (format) {
+      case TOutputFormat::Bmp:
+      case TOutputFormat::Png: return WriteRaster(text, fileName, format);
+      case TOutputFormat::Svg: return WriteSvg(text, fileName);
+      case TOutputFormat::Pdf: return WritePdf(text, fileName);
+      case TOutputFormat::None: break;
+    }
+    return {ExitUsage, QStringLiteral("no output format")};
+  } catch (const EFileError& e) {
+    return {ExitOutput, EngineMessage(e)};
+  } catch (const EBarcodeError& e) {
+    return {ExitFailed, EngineMessage(e)};
+  }
+}
+
+TOutcome TRenderer::WriteRaster(const QString& text, const QString& fileName, TOutputFormat format) {
+  FPlatform.SetVector(false);
+  FPlatform.SetDpi(FOptions.EffectiveDpi(format));
+  std::unique_ptr<TBitmap> bitmap = FBarcode.GetBitmap();
+  if (!FBarcode.LastRenderingDrewSymbol()) return NotDrawn(text);
+  // Encoded here and saved like every other format: complete or not at all.
+  const char* kind = format == TOutputFormat::Bmp ? "BMP" : "PNG";
+  QByteArray encoded;
+  QBuffer buffer(&encoded);
+  buffer.open(QIODevice::WriteOnly);
+  if (!BitmapImage(*bitmap).save(&buffer, kind))
+    return {ExitOutput, QStringLiteral("cannot encode the picture as %1").arg(QLatin1String(kind))};
+  const TOutcome saved = SaveAtomically(fileName, encoded);
+  if (saved.Code != ExitOk) return saved;
+  if (!FOptions.Verify) return {};
+  const QImage written(fileName, kind);
+  return VerifyImage(fileName, written);
+}
+
+TOutcome TRenderer::WriteSvg(const QString& text, const QString& fileName) {
+  FPlatform.SetVector(true);
+  FPlatform.SetDpi(FOptions.EffectiveDpi(TOutputFormat::Svg));
+  std::unique_ptr<TBitmap> bitmap = FBarcode.GetBitmap();
+  if (!FBarcode.LastRenderingDrewSymbol()) return NotDrawn(text);
+  const auto& drawing = dynamic_cast<TSvgBitmap&>(*bitmap);
+  const TOutcome saved = SaveAtomically(fileName, cli::WriteSvg(drawing));
+  if (saved.Code != ExitOk || !FOptions.Verify) return saved;
+  return VerifyImage(fileName, RenderToImage(drawing));
+}
+
+TOutcome TRenderer::WritePdf(const QString& text, const QString& fileName) {
+  // The printer writes its file as it goes; it prints into a scratch file, which then
+  // replaces the target in one step.
+  QTemporaryDir scratch;
+  if (!scratch.isValid())
+    return {ExitOutput, QStringLiteral("cannot make a scratch directory: %1").arg(scratch.errorString())};
+  const QString printed = scratch.filePath(QStringLiteral("print.pdf"));
+  const int dpi = FOptions.EffectiveDpi(TOutputFormat::Pdf);
+  FPlatform.SetPdfOutput(printed, dpi);
+  TRect symbol;
+  try {
+    if (auto* printer = dynamic_cast<TQtPrinter*>(FPlatform.CurrentPrinter())) {
+      const QRect page = printer->Printer().paperRect(QPrinter::DevicePixel).toRect();
+      const QRect area = printer->Printer().pageRect(QPrinter::DevicePixel).toRect();
+      FPdfPageOffset = area.topLeft() - page.topLeft();
+    }
+    symbol = FBarcode.PrintBarcode(FOptions.LeftMM, FOptions.TopMM);
+  } catch (const EPrinterError& e) {
+    FPlatform.ClearPdfOutput();
+    return {ExitOutput, EngineMessage(e)};
+  } catch (...) {
+    FPlatform.ClearPdfOutput();
+    throw;
+  }
+  FPlatform.ClearPdfOutput();
+  if (!FBarcode.LastRenderingDrewSymbol()) return NotDrawn(text);
+  QFile file(printed);
+  if (!file.open(QIODevice::ReadOnly))
+    return {ExitOutput, QStringLiteral("cannot read the printed PDF back: %1").arg(file.errorString())};
+  const TOutcome saved = SaveAtomically(fileName, file.readAll());
+  if (saved.Code != ExitOk || !FOptions.Verify) return saved;
+  return VerifyPdf(fileName, symbol);
+}
+
+TOutcome TRenderer::VerifyImage(const QString& fileName, const QImage& image) const {
+  const TScanExpectation expected = FBarcode.ExpectedScan();
+  if (image.isNull()) return {ExitFailed, QStringLiteral("verify: cannot read \"%1\" back").arg(fileName)};
+  const TScanResult read = ScanImage(image, !expected.AddOn.empty());
+  if (ScanMatches(read, expected)) return {};
+  return {ExitFailed, QStringLiteral("verify failed for \"%1\": %2").arg(fileName, ScanStatusText(read, expected))};
+}
+
+TOutcome TRenderer::VerifyPdf(const QString& fileName, const TRect& symbol) const {
+  const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+  if (pdftoppm.isEmpty())
+    return {ExitFailed, QStringLiteral("verify: pdftoppm is not installed (package poppler-utils)")};
+  // Only the symbol and a quiet zone around it, at three pixels a module: enough for the
+  // reader, and small whatever the page size and the printer's resolution.
+  const int dpi = FOptions.EffectiveDpi(TOutputFormat::Pdf);
+  const double module = FBarcode.Density() + std::nearbyint(FOptions.BarWidthMM * dpi / 25.4);
+  const double scale = 3.0 / std::max(module, 1.0);  // pixels per printer dot
+  const double quiet = 20 * module;
+  auto px = [scale](double dots) { return static_cast<long long>(std::floor(dots * scale)); };
+  const long long x0 = std::max(0LL, px(FPdfPageOffset.x() + symbol.Left - quiet));
+  const long long y0 = std::max(0LL, px(FPdfPageOffset.y() + symbol.Top - quiet));
+  const long long x1 = px(FPdfPageOffset.x() + symbol.Right + quiet) + 1;
+  const long long y1 = px(FPdfPageOffset.y() + symbol.Bottom + quiet) + 1;
+
+  QTemporaryDir scratch;
+  if (!scratch.isValid()) return {ExitFailed, QStringLiteral("verify: cannot make a scratch directory")};
+  const QString prefix = scratch.filePath(QStringLiteral("page"));
+  QProcess process;
+  process.setProcessChannelMode(QProcess::MergedChannels);
+  process.start(pdftoppm, {QStringLiteral("-png"), QStringLiteral("-singlefile"), QStringLiteral("-f"), QStringLiteral("1"),
+                           QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-r"), QString::number(scale * dpi, 'f', 6),
+                           QStringLiteral("-x"), QString::number(x0), QStringLiteral("-y"), QString::number(y0),
+                           QStringLiteral("-W"), QString::number(x1 - x0), QStringLiteral("-H"), QString::number(y1 - y0),
+                           QFileInfo(fileName).absoluteFilePath(), prefix});
+  if (!process.waitForFinished(PdftoppmTimeoutMs) || process.exitStatus() != QProcess::NormalExit ||
+      process.exitCode() != 0) {
+    process.kill();
+    return {ExitFailed, QStringLiteral("verify: pdftoppm could not render \"%1\": %2")
+                            .arg(fileName, QString::fromLocal8Bit(process.readAll()).trimmed())};
+  }
+  return VerifyImage(fileName, QImage(prefix + QStringLiteral(".png")));
+}
+
+namespace {
+
+// A bar on standard error while a long batch runs; only on a terminal.
+class TProgress {
+public:
+  TProgress(std::FILE* err, qint64 total) : FErr(err), FTotal(total), FOn(isatty(fileno(err)) != 0) {}
+  ~TProgress() { Clear(); }
+  void Update(qint64 done) {
+    if (!FOn || (FTotal >= 0 && FTotal <= ProgressAfterLines) || done <= ProgressAfterLines) return;
+    if (FTotal > 0) {
+      const int percent = static_cast<int>(std::min<qint64>(100, done * 100 / FTotal));
+      if (percent == FShown) return;
+      FShown = percent;
+      const int filled = percent * 30 / 100;
+      std::fprintf(FErr, "\r[%s%s] %3d%% %lld/%lld", std::string(static_cast<std::size_t>(filled), '#').c_str(),
+                   std::string(static_cast<std::size_t>(30 - filled), ' ').c_str(), percent,
+                   static_cast<long long>(done), static_cast<long long>(FTotal));
+    } else {
+      if (done % 100 != 0) return;
+      std::fprintf(FErr, "\r%lld lines", static_cast<long long>(done));
+    }
+    std::fflush(FErr);
+    FDrawn = true;
+  }
+  // Takes the bar off the line so that a message starts at the left edge.
+  void Clear() {
+    if (!FDrawn) return;
+    std::fputs("\r\033[K", FErr);
+    FDrawn = false;
+    FShown = -1;
+  }
+
+private:
+  std::FILE* FErr;
+  qint64 FTotal;  // -1 when the input cannot be counted beforehand
+  bool FOn;
+  bool FDrawn = false;
+  int FShown = -1;
+};
+
+// Lines in a file that can be read twice; -1 for a pipe or a terminal.
+qint64 CountLines(const QString& path) {
+  QFile file(path);
+  if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) return -1;
+  qint64 lines = 0;
+  char last = '\n';
+  QByteArray chunk;
+  while (!(chunk = file.read(1 << 16)).isEmpty()) {
+    lines += chunk.count('\n');
+    last = chunk.back();
+  }
+  return lines + (last != '\n' ? 1 : 0);
+}
+
+void Report(std::FILE* err, TProgress& progress, const QString& message) {
+  progress.Clear();
+  std::fprintf(err, "zimbrel-cli: %s\n", message.toLocal8Bit().constData());
+}
+
+}  // namespace
+
+int RunBatch(const TCliOptions& options, std::FILE* err) {
+  QFile input;
+  const bool fromStdin = options.BatchFile == u"-";
+  const bool opened = fromStdin ? input.open(stdin, QIODevice::ReadOnly)
+                                : (input.setFileName(options.BatchFile), input.open(QIODevice::ReadOnly));
+  if (!opened) {
+    std::fprintf(err, "zimbrel-cli: cannot read the batch file \"%s\": %s (see --help)\n",
+                 options.BatchFile.toLocal8Bit().constData(), input.errorString().toLocal8Bit().constData());
+    return ExitUsage;
+  }
+  const QFileInfo dirInfo(options.OutDir);
+  if (!dirInfo.isDir() || !dirInfo.isWritable()) {
+    std::fprintf(err, "zimbrel-cli: cannot write into the directory \"%s\": %s\n",
+                 options.OutDir.toLocal8Bit().constData(),
+                 dirInfo.exists() ? (dirInfo.isDir() ? "permission denied" : "not a directory") : "no such directory");
+    return ExitOutput;
+  }
+  const QDir dir(dirInfo.absoluteFilePath());
+  const QString extension = FormatExtension(options.BatchFormat);
+
+  TProgress progress(err, isatty(fileno(err)) && !fromStdin ? CountLines(options.BatchFile) : -1);
+  TRenderer renderer(options);
+  int worst = ExitOk;
+  qint64 number = 0;
+  while (true) {
+    QByteArray raw = input.readLine(MaxLineBytes + 1);
+    if (raw.isEmpty()) break;  // the end, or a read error reported below
+    ++number;
+    bool tooLong = false;
+    if (!raw.endsWith('\n') && !input.atEnd()) {
+      // Drop the rest of the line without keeping it.
+      tooLong = true;
+      QByteArray rest;
+      do rest = input.readLine(MaxLineBytes + 1);
+      while (!rest.isEmpty() && !rest.endsWith('\n'));
+    }
+    if (raw.endsWith('\n')) raw.chop(1);
+    progress.Update(number);
+
+    const QString where = QStringLiteral("line %1: ").arg(number);
+    if (tooLong) {
+      Report(err, progress, where + QStringLiteral("the line is longer than %1 bytes").arg(MaxLineBytes));
+      worst = std::max<int>(worst, ExitFailed);
+      continue;
+    }
+    const TBatchLine line = ParseBatchLine(raw);
+    if (line.Blank) continue;
+    if (!line.Error.isEmpty()) {
+      Report(err, progress, where + line.Error);
+      worst = std::max<int>(worst, ExitFailed);
+      continue;
+    }
+    const QString name = line.Name.isEmpty() ? QString::number(number).rightJustified(6, QLatin1Char('0')) : line.Name;
+    const QString target = dir.filePath(name + QLatin1Char('.') + extension);
+    // Saving replaces the file at that name; a link there would send the symbol elsewhere.
+    if (QFileInfo(target).isSymLink()) {
+      Report(err, progress, where + QStringLiteral("\"%1\" is a symbolic link; not replaced").arg(target));
+      worst = std::max<int>(worst, ExitFailed);
+      continue;
+    }
+    const TOutcome outcome = renderer.Render(line.Text, line.TextBytes, target, options.BatchFormat);
+    if (outcome.Code != ExitOk) {
+      Report(err, progress, where + outcome.Message);
+      worst = std::max(worst, outcome.Code);
+    }
+  }
+  progress.Clear();
+  if (input.error() != QFileDevice::NoError) {
+    Report(err, progress, QStringLiteral("reading the batch stopped: %1").arg(input.errorString()));
+    worst = std::max<int>(worst, ExitFailed);
+  }
+  return worst;
+}
+
+}  // namespace zimbrel::cli

@@ -1,0 +1,58 @@
+// zimbrel-cli: draws barcode symbols from the command line, without a display.
+#include <QGuiApplication>
+
+#include <cstdio>
+
+#include "CliOptions.h"
+#include "CliRender.h"
+
+using namespace zimbrel::cli;
+
+namespace {
+
+// Qt's own notes about the environment (no runtime directory and the like) are not the
+// user's concern; the program's errors are its own messages.
+void QuietQtNotes(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+}
+
+void Fail(const QString& message) { std::fprintf(stderr, "zimbrel-cli: %s\n", message.toLocal8Bit().constData()); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Fonts need a GUI application; the offscreen platform gives one without a display.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (qEnvironmentVariableIsEmpty("ZIMBREL_QT_DEBUG")) qInstallMessageHandler(QuietQtNotes);
+  QGuiApplication app(argc, argv);
+  QCoreApplication::setApplicationName(QStringLiteral("zimbrel-cli"));
+  QCoreApplication::setApplicationVersion(QStringLiteral(ZIMBREL_VERSION));
+
+  const TParseOutcome parsed = ParseCommandLine(QCoreApplication::arguments());
+  switch (parsed.Kind) {
+    case TParseOutcome::Help: std::fputs(parsed.HelpText.toLocal8Bit().constData(), stdout); return ExitOk;
+    case TParseOutcome::Version: std::printf("zimbrel-cli %s\n", ZIMBREL_VERSION); return ExitOk;
+    case TParseOutcome::UsageError: Fail(parsed.Message + QStringLiteral(" (see --help)")); return ExitUsage;
+    case TParseOutcome::Run: break;
+  }
+  const TCliOptions& options = parsed.Options;
+  if (options.IsBatch()) return RunBatch(options, stderr);
+
+  TRenderer renderer(options);
+  if (options.Format == TOutputFormat::None) {
+    std::string lines;
+    const TOutcome explained = renderer.Explain(options.Text, options.TextBytes, lines);
+    if (explained.Code != ExitOk) {
+      Fail(explained.Message);
+      return explained.Code;
+    }
+    if (options.Explain) std::fputs(lines.c_str(), stdout);
+    return ExitOk;
+  }
+  const TOutcome rendered = renderer.Render(options.Text, options.TextBytes, options.Output, options.Format);
+  // What was drawn is worth explaining even when writing or reading it back failed.
+  if (options.Explain && renderer.Component().LastRenderingDrewSymbol())
+    std::fputs(renderer.ExplainLastRendering().c_str(), stdout);
+  if (rendered.Code != ExitOk) Fail(rendered.Message);
+  return rendered.Code;
+}
