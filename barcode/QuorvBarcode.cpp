@@ -39,6 +39,7 @@ TQuorvBarcode::TQuorvBarcode(TComponent* owner) : TComponent(owner) {
   FPatternLen = 10;
   FSymbolHigh = 43;
   FSymbols = Code39Symbols.data();
+  FNameIndex = NameIndexOf(FSymbols);
   FTokenLen = 1;
   FBarWidthMM = 0.2;
   FRotation = br0;
@@ -78,6 +79,7 @@ void TQuorvBarcode::SelectTable(TBarcodeStyle style) {
   FPatternLen = t.PatternLen;
   FSymbolHigh = t.SymbolHigh;
   FSymbols = t.Symbols;
+  FNameIndex = NameIndexOf(FSymbols);
   FTokenLen = t.TokenLen;
 }
 
@@ -89,6 +91,7 @@ void TQuorvBarcode::RestoreTable(const TTableState& state) {
   FPatternLen = state.PatternLen;
   FSymbolHigh = state.SymbolHigh;
   FSymbols = state.Symbols;
+  FNameIndex = NameIndexOf(FSymbols);
   FTokenLen = state.TokenLen;
 }
 
@@ -96,6 +99,7 @@ void TQuorvBarcode::SelectAddOnTable() {
   FPatternLen = 5;
   FSymbolHigh = 25;
   FSymbols = UPCESymbols.data();
+  FNameIndex = NameIndexOf(FSymbols);
   FTokenLen = 2;
 }
 
@@ -161,7 +165,12 @@ void TQuorvBarcode::SetOptions(TBarcodeOptions value) {
 
 const TBarSymbol* TQuorvBarcode::FindSymbol(std::string_view token) const {
   if (FSymbolHigh < 0 || FSymbols == nullptr || token.empty()) return nullptr;
-  for (std::int32_t i = 0; i <= FSymbolHigh; ++i) {
+  std::int32_t first = 0;
+  if (FNameIndex != nullptr) {
+    first = FNameIndex->First[static_cast<unsigned char>(token[0])];
+    if (first < 0) return nullptr;
+  }
+  for (std::int32_t i = first; i <= FSymbolHigh; ++i) {
     if (FSymbols[i].Name == token) return &FSymbols[i];
   }
   return nullptr;

@@ -185,6 +185,7 @@ private:
   std::int32_t FPatternLen = 0;
   std::int32_t FSymbolHigh = 0;
   const TBarSymbol* FSymbols = nullptr;
+  const TNameIndex* FNameIndex = nullptr;  // follows FSymbols
   std::int32_t FMargin = 0;
   std::int32_t FGuardExtra = 0;
   TPlatform* FPlatform = nullptr;

@@ -38,6 +38,24 @@ TParityTable AddOn5Parity;
 
 namespace {
 
+struct TIndexedTable {
+  const TBarSymbol* Table;
+  std::size_t Rows;
+  TNameIndex Index;
+};
+std::array<TIndexedTable, 9> NameIndexes;
+
+template <std::size_t N>
+TIndexedTable IndexTable(const std::array<TBarSymbol, N>& table) {
+  TIndexedTable t{table.data(), N, {}};
+  t.Index.First.fill(-1);
+  for (std::size_t i = N; i-- > 0;) {
+    const std::string_view name = table[i].Name.View();
+    if (!name.empty()) t.Index.First[static_cast<unsigned char>(name[0])] = static_cast<std::int16_t>(i);
+  }
+  return t;
+}
+
 // Published patterns. Wide/narrow symbologies are given as one bit per element, first
 // element in the highest bit, 1 = wide (3 modules), 0 = narrow (1 module).
 
@@ -216,6 +234,12 @@ void BuildEAN() {
 
 }  // namespace
 
+const TNameIndex* NameIndexOf(const TBarSymbol* table) {
+  for (const TIndexedTable& t : NameIndexes)
+    if (t.Table == table && table != nullptr) return &t.Index;
+  return nullptr;
+}
+
 void BuildSymbolTables() {
   static bool built = false;
   if (built) return;
@@ -251,6 +275,11 @@ void BuildSymbolTables() {
   BuildEAN();
   EAN13Parity = {"AAAAAA", "AABABB", "AABBAB", "AABBBA", "ABAABB",
                  "ABBAAB", "ABBBAA", "ABABAB", "ABABBA", "ABBABA"};
+  NameIndexes = {IndexTable(Code39Symbols),    IndexTable(Code128ASymbols),
+                 IndexTable(Code128BSymbols),  IndexTable(Code128CSymbols),
+                 IndexTable(Code25InterleavedSymbols), IndexTable(CodabarSymbols),
+                 IndexTable(EANSymbols),       IndexTable(UPCASymbols),
+                 IndexTable(UPCESymbols)};
   AddOn5Parity = {"EEOOO", "EOEOO", "EOOEO", "EOOOE", "OEEOO",
                   "OOEEO", "OOOEE", "OEOEO", "OEOOE", "OOEOE"};
 }

@@ -17,7 +17,10 @@ public:
   std::string_view View() const { return {FBytes.data(), FLength}; }
   std::string Str() const { return std::string(View()); }
   std::size_t Length() const { return FLength; }
-  bool operator==(std::string_view other) const { return View() == other; }
+  bool operator==(std::string_view other) const {
+    // Names are one or two bytes: the first byte settles almost every comparison.
+    return FLength == other.size() && (FLength == 0 || (FBytes[0] == other[0] && View() == other));
+  }
 
 private:
   std::array<char, MaxLength> FBytes{};
@@ -63,6 +66,14 @@ extern TParityTable UPCEParity0;
 extern TParityTable UPCEParity1;
 extern TParityTable EAN13Parity;
 extern TParityTable AddOn5Parity;
+
+// For each first byte of a token, the first row of a table whose name starts with it (-1 for
+// none). Rows before that one cannot match, so a scan from there finds the same row as a
+// scan from row 0. Built with the tables.
+struct TNameIndex {
+  std::array<std::int16_t, 256> First;
+};
+const TNameIndex* NameIndexOf(const TBarSymbol* table);
 
 // Fills every table; runs once, before any component exists. Later calls do nothing.
 void BuildSymbolTables();

@@ -28,7 +28,8 @@ std::string FileErrorText(const QString& fileName, const QString& reason) {
 
 }  // namespace
 
-TQtBitmap::TQtBitmap(int dpiX, int dpiY) : FMetricsImage(1, 1, QImage::Format_RGB32), FCanvas(dpiX, dpiY) {
+TQtBitmap::TQtBitmap(int dpiX, int dpiY, TTextWidthCache* widthCache)
+    : FMetricsImage(1, 1, QImage::Format_RGB32), FCanvas(dpiX, dpiY, widthCache) {
   SetResolution(FMetricsImage, dpiX, dpiY);
   FCanvas.SetDevice(nullptr, &FMetricsImage, true);
 }

@@ -11,7 +11,8 @@ namespace zimbrel {
 // The engine's bitmap over a QImage (32-bit RGB) at a given resolution.
 class TQtBitmap final : public TBitmap {
 public:
-  TQtBitmap(int dpiX, int dpiY);
+  // Text widths are shared through the cache when one is given (not owned).
+  TQtBitmap(int dpiX, int dpiY, TTextWidthCache* widthCache = nullptr);
   ~TQtBitmap() override;
 
   TCanvas& Canvas() override { return FCanvas; }

@@ -64,8 +64,18 @@ QFont ToQFont(const TFont& font, int dpiY) {
   return result;
 }
 
-TQtCanvas::TQtCanvas(int dpiX, int dpiY) : FDpiX(dpiX), FDpiY(dpiY) {
+TQtCanvas::TQtCanvas(int dpiX, int dpiY, TTextWidthCache* widthCache)
+    : FDpiX(dpiX), FDpiY(dpiY), FWidthCache(widthCache) {
+  FontChanged();
+}
+
+void TQtCanvas::EnsureFont() {
+  if (!FFontDirty) return;
+  FFontDirty = false;
   FQFont = ToQFont(FFont, FDpiY);
+  FMetrics.reset();
+  FFontKey = FQFont.key() + QLatin1Char('/') + QString::number(FMetricsDevice ? FMetricsDevice->logicalDpiY() : 0) +
+             QLatin1Char('/');
 }
 
 TQtCanvas::~TQtCanvas() { End(); }
@@ -73,15 +83,24 @@ TQtCanvas::~TQtCanvas() { End(); }
 void TQtCanvas::SetDevice(QPaintDevice* device, QPaintDevice* metricsDevice, bool beginOnDemand) {
   End();
   FDevice = device;
-  FMetricsDevice = metricsDevice;
   FBeginOnDemand = beginOnDemand;
+  FRaster = nullptr;
+  FRasterBits = nullptr;
+  if (device != nullptr && device->devType() == QInternal::Image) {
+    auto* image = static_cast<QImage*>(device);
+    if (image->format() == QImage::Format_RGB32 || image->format() == QImage::Format_ARGB32) FRaster = image;
+  }
+  if (metricsDevice != FMetricsDevice) {
+    FMetricsDevice = metricsDevice;
+    FontChanged();
+  }
 }
 
 void TQtCanvas::SetResolution(int dpiX, int dpiY) {
   if (dpiX == FDpiX && dpiY == FDpiY) return;
   FDpiX = dpiX;
   FDpiY = dpiY;
-  FQFont = ToQFont(FFont, FDpiY);
+  FontChanged();
 }
 
 bool TQtCanvas::Begin() {
@@ -94,6 +113,8 @@ bool TQtCanvas::Begin() {
 }
 
 bool TQtCanvas::End() {
+  // Whoever takes the picture next may share it; the next fill asks for its pixels again.
+  FRasterBits = nullptr;
   if (!FPainter.isActive()) return true;
   return FPainter.end();
 }
@@ -105,9 +126,10 @@ QPainter* TQtCanvas::Painter() {
 }
 
 void TQtCanvas::SetFont(const TFont& font) {
-  FFont = font;
   FAngle = 0;
-  FQFont = ToQFont(FFont, FDpiY);
+  if (font == FFont) return;
+  FFont = font;
+  FontChanged();
 }
 
 bool TQtCanvas::SetFontAngle(int tenthsOfDegree) {
@@ -119,13 +141,29 @@ bool TQtCanvas::SetFontAngle(int tenthsOfDegree) {
 
 void TQtCanvas::FillClipped(long long left, long long top, long long right, long long bottom,
                             const QColor& color) {
-  QPainter* painter = Painter();
-  if (painter == nullptr) return;
+  if (FDevice == nullptr) return;
   left = std::max(left, 0LL);
   top = std::max(top, 0LL);
   right = std::min(right, static_cast<long long>(FDevice->width()));
   bottom = std::min(bottom, static_cast<long long>(FDevice->height()));
   if (left >= right || top >= bottom) return;
+  if (FRaster != nullptr) {
+    // Bars are thousands of one-pixel lines: write them straight into the picture. The
+    // raster painter draws synchronously into the same memory, so the order is kept.
+    if (FRasterBits == nullptr) {
+      FRasterBits = FRaster->bits();
+      FRasterStride = FRaster->bytesPerLine();
+    }
+    const QRgb pixel = color.rgb();
+    uchar* row = FRasterBits + top * FRasterStride;
+    for (long long y = top; y < bottom; ++y, row += FRasterStride) {
+      auto* line = reinterpret_cast<QRgb*>(row);
+      std::fill(line + left, line + right, pixel);
+    }
+    return;
+  }
+  QPainter* painter = Painter();
+  if (painter == nullptr) return;
   painter->fillRect(QRect(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
                           static_cast<int>(bottom - top)),
                     color);
@@ -163,22 +201,34 @@ void TQtCanvas::FillRect(const TRect& rect) {
   FillClipped(rect.Left, rect.Top, rect.Right, rect.Bottom, ToQColor(FBrushColor));
 }
 
-QFontMetrics TQtCanvas::Metrics() const {
-  return FMetricsDevice != nullptr ? QFontMetrics(FQFont, FMetricsDevice) : QFontMetrics(FQFont);
+const QFontMetrics& TQtCanvas::Metrics() {
+  EnsureFont();
+  if (!FMetrics) FMetrics.emplace(FMetricsDevice != nullptr ? QFontMetrics(FQFont, FMetricsDevice) : QFontMetrics(FQFont));
+  return *FMetrics;
 }
 
 static QString Latin1(const std::string& text) {
   return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-int TQtCanvas::TextWidth(const std::string& text) { return Metrics().horizontalAdvance(Latin1(text)); }
+int TQtCanvas::TextWidth(const std::string& text) {
+  const QString str = Latin1(text);
+  EnsureFont();
+  if (FWidthCache == nullptr) return Metrics().horizontalAdvance(str);
+  const QString key = FFontKey + str;
+  int width = FWidthCache->Find(key);
+  if (width < 0) {
+    width = Metrics().horizontalAdvance(str);
+    FWidthCache->Insert(key, width);
+  }
+  return width;
+}
 
 int TQtCanvas::TextHeight(const std::string&) { return Metrics().height(); }
 
 void TQtCanvas::TextOut(int x, int y, const std::string& text) {
   const QString str = Latin1(text);
-  const QFontMetrics metrics = Metrics();
-  const QRect cell(0, 0, metrics.horizontalAdvance(str), metrics.height());
+  const QRect cell(0, 0, TextWidth(text), Metrics().height());
   if (cell.isEmpty()) return;
   QPainter* painter = Painter();
   if (painter == nullptr) return;
@@ -193,9 +243,10 @@ void TQtCanvas::TextOut(int x, int y, const std::string& text) {
   painter->fillRect(cell, ToQColor(FBrushColor));
   // The cell is the text's whole extent: overhanging glyph parts stay inside it.
   painter->setClipRect(cell, Qt::IntersectClip);
+  EnsureFont();
   painter->setFont(FQFont);
   painter->setPen(ToQColor(FFont.Color));
-  painter->drawText(QPoint(0, metrics.ascent()), str);
+  painter->drawText(QPoint(0, Metrics().ascent()), str);
   painter->restore();
 }
 

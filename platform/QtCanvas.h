@@ -2,10 +2,14 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QPoint>
 #include <QRect>
+
+#include <optional>
 
 #include "Platform.h"
 #include "Types.h"
@@ -22,12 +26,28 @@ QColor ToQColor(TColor color);
 // pixel size, so measurement and drawing agree on every device, screen or not.
 QFont ToQFont(const TFont& font, int dpiY);
 
+// Text widths by font and text, shared by the canvases of one platform: every rendering
+// measures the same few strings ("X", "0", the digit groups) on a new bitmap.
+class TTextWidthCache {
+public:
+  // The cached width, or -1.
+  int Find(const QString& key) const { return FWidths.value(key, -1); }
+  void Insert(const QString& key, int width) {
+    if (FWidths.size() >= MaxEntries) FWidths.clear();
+    FWidths.insert(key, width);
+  }
+
+private:
+  static constexpr qsizetype MaxEntries = 4096;
+  QHash<QString, int> FWidths;
+};
+
 // The engine's canvas over a QPainter. Drawing is aliased and in integer device pixels.
 // The canvas keeps its state (pen, brush, font, angle, position) whether or not a device is
 // attached, so the owner may swap or restart the device between drawings.
 class TQtCanvas final : public TCanvas {
 public:
-  TQtCanvas(int dpiX, int dpiY);
+  TQtCanvas(int dpiX, int dpiY, TTextWidthCache* widthCache = nullptr);
   ~TQtCanvas() override;
   TQtCanvas(const TQtCanvas&) = delete;
   TQtCanvas& operator=(const TQtCanvas&) = delete;
@@ -70,7 +90,11 @@ private:
   // Fills a rectangle given in 64-bit coordinates, cut to the device so that far-off
   // coordinates cost nothing.
   void FillClipped(long long left, long long top, long long right, long long bottom, const QColor& color);
-  QFontMetrics Metrics() const;
+  const QFontMetrics& Metrics();
+  // The QFont, its cache key and its metrics follow the font description lazily: most
+  // canvases measure one font once.
+  void FontChanged() { FFontDirty = true; }
+  void EnsureFont();
 
   QPaintDevice* FDevice = nullptr;
   QPaintDevice* FMetricsDevice = nullptr;
@@ -83,6 +107,14 @@ private:
   TColor FBrushColor = clWhite;
   TFont FFont;
   QFont FQFont;
+  QString FFontKey;  // identifies the font and resolution in the width cache
+  std::optional<QFontMetrics> FMetrics;
+  TTextWidthCache* FWidthCache = nullptr;
+  // The device as a 32-bit image, for pen lines and fills written straight into its pixels.
+  QImage* FRaster = nullptr;
+  uchar* FRasterBits = nullptr;  // taken at the first fill of a drawing, dropped by End
+  qsizetype FRasterStride = 0;
+  bool FFontDirty = true;
   int FAngle = 0;
   QPoint FPos;
   unsigned FTextAlign = TA_LEFT | TA_TOP;

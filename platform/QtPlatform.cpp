@@ -25,7 +25,7 @@ int TQtPlatform::ScreenDpi(bool horizontal) {
 }
 
 std::unique_ptr<TBitmap> TQtPlatform::NewBitmap() {
-  return std::make_unique<TQtBitmap>(ScreenDpiX(), ScreenDpiY());
+  return std::make_unique<TQtBitmap>(ScreenDpiX(), ScreenDpiY(), &FWidthCache);
 }
 
 TPrinter* TQtPlatform::CurrentPrinter() {

@@ -316,3 +316,31 @@ TEST(Lookups, FirstMatchByNameAndByValue) {
 
 }  // namespace
 }  // namespace zimbrel
+
+namespace zimbrel {
+namespace {
+
+// The name index must find exactly the row that a scan from row 0 finds, for every token of
+// one or two bytes in every table.
+TEST(Lookups, IndexedSearchEqualsAPlainScan) {
+  for (int s = 0; s < BarcodeStyleCount; ++s) {
+    TQuorvBarcode bc;
+    bc.SetStyle(static_cast<TBarcodeStyle>(s));
+    auto scan = [&](std::string_view token) -> const TBarSymbol* {
+      for (int i = 0; i <= bc.SymbolHigh(); ++i)
+        if (bc.Symbols()[i].Name.View() == token) return &bc.Symbols()[i];
+      return nullptr;
+    };
+    for (int a = 0; a < 256; ++a) {
+      const char one[1] = {static_cast<char>(a)};
+      ASSERT_EQ(bc.FindSymbol({one, 1}), scan({one, 1})) << s << " " << a;
+      for (int b = 0; b < 256; ++b) {
+        const char two[2] = {static_cast<char>(a), static_cast<char>(b)};
+        ASSERT_EQ(bc.FindSymbol({two, 2}), scan({two, 2})) << s << " " << a << "," << b;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zimbrel
