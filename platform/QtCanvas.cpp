@@ -1,6 +1,7 @@
 #include "QtCanvas.h"
 
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QGuiApplication>
 #include <QPaintDevice>
 #include <QPalette>
@@ -74,6 +75,7 @@ void TQtCanvas::EnsureFont() {
   FFontDirty = false;
   FQFont = ToQFont(FFont, FDpiY);
   FMetrics.reset();
+  FRawFont = QRawFont();
   FFontKey = FQFont.key() + QLatin1Char('/') + QString::number(FMetricsDevice ? FMetricsDevice->logicalDpiY() : 0) +
              QLatin1Char('/');
 }
@@ -211,14 +213,32 @@ static QString Latin1(const std::string& text) {
   return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+int TQtCanvas::Layout(const QString& text, QList<quint32>* glyphs, QList<QPointF>* positions) {
+  EnsureFont();
+  if (!FRawFont.isValid()) {
+    FRawFont = FWidthCache != nullptr ? FWidthCache->RawFont(FFontKey, FQFont) : QRawFont::fromFont(FQFont);
+  }
+  if (!FRawFont.isValid()) return 0;
+  const QList<quint32> indexes = FRawFont.glyphIndexesForString(text);
+  const QList<QPointF> advances = FRawFont.advancesForGlyphIndexes(indexes, QRawFont::KernedAdvances);
+  qreal x = 0;
+  if (positions != nullptr) positions->reserve(advances.size());
+  for (const QPointF& advance : advances) {
+    if (positions != nullptr) positions->append(QPointF(x, 0));
+    x += advance.x();
+  }
+  if (glyphs != nullptr) *glyphs = indexes;
+  return static_cast<int>(std::lround(x));
+}
+
 int TQtCanvas::TextWidth(const std::string& text) {
   const QString str = Latin1(text);
   EnsureFont();
-  if (FWidthCache == nullptr) return Metrics().horizontalAdvance(str);
+  if (FWidthCache == nullptr) return Layout(str, nullptr, nullptr);
   const QString key = FFontKey + str;
   int width = FWidthCache->Find(key);
   if (width < 0) {
-    width = Metrics().horizontalAdvance(str);
+    width = Layout(str, nullptr, nullptr);
     FWidthCache->Insert(key, width);
   }
   return width;
@@ -246,7 +266,18 @@ void TQtCanvas::TextOut(int x, int y, const std::string& text) {
   EnsureFont();
   painter->setFont(FQFont);
   painter->setPen(ToQColor(FFont.Color));
-  painter->drawText(QPoint(0, Metrics().ascent()), str);
+  QList<quint32> glyphs;
+  QList<QPointF> positions;
+  Layout(str, &glyphs, &positions);
+  if (!glyphs.isEmpty()) {
+    QGlyphRun run;
+    run.setRawFont(FRawFont);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
+    run.setUnderline(FQFont.underline());
+    run.setStrikeOut(FQFont.strikeOut());
+    painter->drawGlyphRun(QPointF(0, Metrics().ascent()), run);
+  }
   painter->restore();
 }
 

@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QHash>
+#include <QRawFont>
 #include <QImage>
 #include <QPainter>
 #include <QPoint>
@@ -36,10 +37,19 @@ public:
     if (FWidths.size() >= MaxEntries) FWidths.clear();
     FWidths.insert(key, width);
   }
+  // The raw font of a font key, made once.
+  QRawFont RawFont(const QString& fontKey, const QFont& font) {
+    auto it = FRawFonts.constFind(fontKey);
+    if (it != FRawFonts.constEnd()) return *it;
+    if (FRawFonts.size() >= MaxFonts) FRawFonts.clear();
+    return *FRawFonts.insert(fontKey, QRawFont::fromFont(font));
+  }
 
 private:
   static constexpr qsizetype MaxEntries = 4096;
+  static constexpr qsizetype MaxFonts = 64;
   QHash<QString, int> FWidths;
+  QHash<QString, QRawFont> FRawFonts;
 };
 
 // The engine's canvas over a QPainter. Drawing is aliased and in integer device pixels.
@@ -91,6 +101,9 @@ private:
   // coordinates cost nothing.
   void FillClipped(long long left, long long top, long long right, long long bottom, const QColor& color);
   const QFontMetrics& Metrics();
+  // Glyphs and pen positions of a text on one line from x = 0; returns its width. Text is
+  // laid out from the font's own glyph advances (with kerning): Latin-1 needs no shaping.
+  int Layout(const QString& text, QList<quint32>* glyphs, QList<QPointF>* positions);
   // The QFont, its cache key and its metrics follow the font description lazily: most
   // canvases measure one font once.
   void FontChanged() { FFontDirty = true; }
@@ -109,6 +122,7 @@ private:
   QFont FQFont;
   QString FFontKey;  // identifies the font and resolution in the width cache
   std::optional<QFontMetrics> FMetrics;
+  QRawFont FRawFont;
   TTextWidthCache* FWidthCache = nullptr;
   // The device as a 32-bit image, for pen lines and fills written straight into its pixels.
   QImage* FRaster = nullptr;
