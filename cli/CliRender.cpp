@@ -34,8 +34,8 @@ constexpr int PdftoppmTimeoutMs = 60 * 1000;
 }  // namespace
 
 std::unique_ptr<TBitmap> TCliPlatform::NewBitmap() {
-  if (FVector) return std::make_unique<TSvgBitmap>(FDpi);
-  return std::make_unique<TQtBitmap>(FDpi, FDpi);
+  if (FVector) return std::make_unique<TSvgBitmap>(FDpi, &FWidthCache);
+  return std::make_unique<TQtBitmap>(FDpi, FDpi, &FWidthCache);
 }
 
 void TCliPlatform::SetPdfOutput(const QString& fileName, int dpi) {

@@ -38,7 +38,8 @@ void AppendEscaped(QByteArray& out, const std::string& latin1) {
 
 }  // namespace
 
-TSvgCanvas::TSvgCanvas(int dpi) : FMetricsImage(1, 1, QImage::Format_RGB32), FMetrics(dpi, dpi) {
+TSvgCanvas::TSvgCanvas(int dpi, TTextWidthCache* widthCache)
+    : FMetricsImage(1, 1, QImage::Format_RGB32), FMetrics(dpi, dpi, widthCache) {
   // The same stand-in picture as the bitmap canvas measures on, at the same resolution.
   FMetricsImage.setDotsPerMeterX(DotsPerMeter(dpi));
   FMetricsImage.setDotsPerMeterY(DotsPerMeter(dpi));

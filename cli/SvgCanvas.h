@@ -31,7 +31,7 @@ struct TSvgItem {
 // the same colour are merged into one rectangle, so a bar becomes one rectangle.
 class TSvgCanvas final : public TCanvas {
 public:
-  explicit TSvgCanvas(int dpi);
+  explicit TSvgCanvas(int dpi, TTextWidthCache* widthCache = nullptr);
 
   int DpiX() const override { return FMetrics.DpiX(); }
   int DpiY() const override { return FMetrics.DpiY(); }
@@ -66,7 +66,7 @@ private:
 // The engine's bitmap for vector output: a size and a recording canvas.
 class TSvgBitmap final : public TBitmap {
 public:
-  explicit TSvgBitmap(int dpi) : FCanvas(dpi) {}
+  explicit TSvgBitmap(int dpi, TTextWidthCache* widthCache = nullptr) : FCanvas(dpi, widthCache) {}
   TCanvas& Canvas() override { return FCanvas; }
   int Width() const override { return FWidth; }
   int Height() const override { return FHeight; }
