@@ -155,6 +155,29 @@ TEST(CommandLine, BitmapsMatchTheWindowsPlatformPixelForPixel) {
   EXPECT_EQ(high.height(), 236);  // 20 mm at 300 dots per inch, text under the bars
 }
 
+// A second reader, with its own idea of a symbol, agrees with the first.
+TEST(CommandLine, ZbarReadsTheOutput) {
+  QTemporaryDir dir;
+  struct TCase {
+    QStringList Args;
+    const char* Symbol;
+  };
+  const TCase cases[] = {
+      {{"-s", "ean13", "869050451111", "-o", "z.png"}, "EAN-13:8690504511113"},
+      {{"-s", "code128b", "--no-check", "Zimbrel", "-r", "90", "-o", "z.svg"}, "CODE-128:Zimbrel"},
+      // zbar names a UPC-A symbol as the EAN-13 it also is.
+      {{"-s", "upca", "03600029145", "-o", "z.pdf"}, "EAN-13:0036000291452"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Symbol);
+    ASSERT_EQ(RunCli(c.Args, dir.path()).ExitCode, 0);
+    const QImage image = LoadOutput(dir.filePath(c.Args.last()));
+    const TZbarResult read = ZbarDecode(Pad(image, 20, Qt::white), dir.path(), QStringLiteral("zbar"));
+    ASSERT_TRUE(read.Ran) << read.Errors;
+    EXPECT_EQ(read.Symbols, std::vector<std::string>{c.Symbol}) << read.Errors;
+  }
+}
+
 // A device that refuses every byte: the failure is reported and the device stays a device.
 TEST(CommandLine, FullDevice) {
   QTemporaryDir dir;
