@@ -1,6 +1,8 @@
 #include "QtBitmap.h"
 
 #include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <cmath>
@@ -67,6 +69,20 @@ const QImage& TQtBitmap::Image() {
 void TQtBitmap::SaveToFile(const QString& fileName) {
   const QImage& image = Image();
   if (image.isNull()) throw EFileError(FileErrorText(fileName, QStringLiteral("the bitmap is empty")));
+  const QFileInfo target(fileName);
+  if (target.exists() && !target.isFile() && !target.isDir()) {
+    // A device or pipe cannot be replaced by a renamed file (and must not be): write to it.
+    QFile device(fileName);
+    if (!device.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+      throw EFileError(FileErrorText(fileName, device.errorString()));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "BMP")) throw EFileError(FileErrorText(fileName, QStringLiteral("write error")));
+    if (device.write(bytes) != bytes.size() || !device.flush())
+      throw EFileError(FileErrorText(fileName, device.errorString()));
+    return;
+  }
   QSaveFile file(fileName);
   if (!file.open(QIODevice::WriteOnly)) throw EFileError(FileErrorText(fileName, file.errorString()));
   if (!image.save(&file, "BMP")) {

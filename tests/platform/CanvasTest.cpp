@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QTemporaryDir>
@@ -306,6 +307,8 @@ TEST(QtBitmap, AFailedSaveNamesTheFileAndTheReasonAndKeepsTheOldFile) {
       {&sized, dir.filePath("missing/dir/x.bmp"), "No such file or directory"},
       {&sized, dir.filePath("folder"), ""},
       {&empty, existing, "the bitmap is empty"},
+      // A device is written to, never replaced by a file: /dev/full must stay a device.
+      {&sized, QStringLiteral("/dev/full"), "No space left on device"},
   };
   for (const TRow& row : rows) {
     SCOPED_TRACE(row.Path.toStdString());
@@ -322,6 +325,7 @@ TEST(QtBitmap, AFailedSaveNamesTheFileAndTheReasonAndKeepsTheOldFile) {
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_EQ(file.readAll(), QByteArray("old contents"));
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no half-written file left";
+  EXPECT_FALSE(QFileInfo(QStringLiteral("/dev/full")).isFile());
 }
 
 }  // namespace
