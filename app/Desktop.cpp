@@ -1,0 +1,81 @@
+#include "Desktop.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QMessageBox>
+
+namespace zimbrel {
+
+namespace {
+
+constexpr char DefaultWebSite[] = "https://www.varnok.example/";
+constexpr char WebSiteVariable[] = "ZIMBREL_WEB_SITE";
+
+bool IsWebAddress(const QUrl& url) {
+  const QString scheme = url.scheme().toLower();
+  return url.isValid() && !url.host().isEmpty() &&
+         (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
+}  // namespace
+
+TDesktop TDesktop::Standard() {
+  TDesktop d;
+  d.ShowError = [](QWidget* parent, const QString& caption, const QString& text) {
+    QMessageBox::critical(parent, caption, text, QMessageBox::Ok);
+  };
+  d.RunModal = [](QDialog& dialog) { return dialog.exec(); };
+  d.RunColorDialog = [](QColorDialog& dialog) -> std::optional<QColor> {
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.selectedColor();
+  };
+  d.RunFontDialog = [](QFontDialog& dialog) -> std::optional<QFont> {
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.selectedFont();
+  };
+  d.RunFileDialog = [](QFileDialog& dialog) -> QString {
+    if (dialog.exec() != QDialog::Accepted) return {};
+    return dialog.selectedFiles().value(0);
+  };
+  d.OpenUrl = [](const QUrl& address) { QDesktopServices::openUrl(address); };
+  return d;
+}
+
+QUrl WebSiteAddress() {
+  const QString custom = qEnvironmentVariable(WebSiteVariable).trimmed();
+  if (!custom.isEmpty()) {
+    const QUrl url(custom, QUrl::StrictMode);
+    if (IsWebAddress(url)) return url;
+  }
+  return QUrl(QString::fromLatin1(DefaultWebSite));
+}
+
+QFont FormFont() {
+  QFont face;
+  face.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
+  face.setStyleHint(QFont::SansSerif);
+  face.setPixelSize(11);
+  return face;
+}
+
+void RunGuarded(const TDesktop& desktop, QWidget* parent, const std::function<void()>& handler) noexcept {
+  QString message;
+  try {
+    handler();
+    return;
+  } catch (const std::exception& e) {
+    message = QString::fromUtf8(e.what());
+  } catch (...) {
+    message = QStringLiteral("An unexpected error occurred.");
+  }
+  try {
+    if (desktop.ShowError) desktop.ShowError(parent, QApplication::applicationDisplayName(), message);
+  } catch (...) {
+    // The error box itself failed; there is no one left to tell.
+  }
+}
+
+}  // namespace zimbrel

@@ -1,0 +1,573 @@
+#include "Main.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QFontInfo>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QStatusBar>
+
+#include <cmath>
+
+#include "PlatformErrors.h"
+#include "PrintFo.h"
+#include "QtBitmap.h"
+#include "QtCanvas.h"
+#include "ScanCheck.h"
+#include "SpinEdit.h"
+#include "hakkinda.h"
+
+namespace zimbrel {
+
+namespace {
+
+constexpr int ClientWidth = 765;
+constexpr int ClientHeight = 528;
+// PDF pages are written at a printer's resolution, so the bars land on whole dots.
+constexpr int PdfDpi = 600;
+
+const char* const RotationItems[] = {"0", "90", "180", "270"};
+const char* const StyleItems[] = {"Code 39",  "Code 128 A", "Code 128 B", "Code 128 C", "Code 25 Inter",
+                                  "Codabar", "EAN 8",      "EAN 13",     "UPC A",      "UPC E"};
+static_assert(std::size(StyleItems) == BarcodeStyleCount);
+
+QLabel* NewLabel(QWidget* parent, const char* name, const char* text, const QRect& geometry,
+                 Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter) {
+  auto* label = new QLabel(QString::fromLatin1(text), parent);
+  label->setObjectName(QString::fromLatin1(name));
+  label->setGeometry(geometry);
+  label->setAlignment(alignment);
+  // Like a label that sizes itself: a caption wider than its box grows away from the side
+  // it is aligned to, rather than being cut.
+  const int needed = label->fontMetrics().horizontalAdvance(label->text());
+  if (needed > geometry.width()) {
+    const int extra = needed - geometry.width();
+    label->setGeometry(geometry.adjusted((alignment & Qt::AlignRight) ? -extra : 0, 0,
+                                         (alignment & Qt::AlignRight) ? 0 : extra, 0));
+  }
+  return label;
+}
+
+QPushButton* NewButton(QWidget* parent, const char* name, const char* caption, const QRect& geometry) {
+  auto* button = new QPushButton(QString::fromLatin1(caption), parent);
+  button->setObjectName(QString::fromLatin1(name));
+  button->setGeometry(geometry);
+  button->setAutoDefault(false);
+  return button;
+}
+
+QFrame* NewBevel(QWidget* parent, const char* name, int shadow, const QRect& geometry) {
+  auto* bevel = new QFrame(parent);
+  bevel->setObjectName(QString::fromLatin1(name));
+  bevel->setFrameStyle(shadow);
+  bevel->setGeometry(geometry);
+  return bevel;
+}
+
+// A captioned box of radio buttons laid out column by column, each item's id its index.
+QButtonGroup* NewRadioGroup(QGroupBox* box, const char* const* items, int count, int columns) {
+  auto* group = new QButtonGroup(box);
+  group->setExclusive(true);
+  const int rows = (count + columns - 1) / columns;
+  const int top = 16;
+  const int left = 8;
+  const int rowHeight = (box->height() - top - 4) / rows;
+  const int columnWidth = (box->width() - left - 4) / columns;
+  for (int i = 0; i < count; ++i) {
+    auto* item = new QRadioButton(QString::fromLatin1(items[i]), box);
+    item->setObjectName(box->objectName() + QString::number(i));
+    item->setGeometry(left + (i / rows) * columnWidth, top + (i % rows) * rowHeight, columnWidth, rowHeight);
+    group->addButton(item, i);
+  }
+  return group;
+}
+
+bool TakesAddOn(TBarcodeStyle style) { return style == bsEAN13 || style == bsUPCA; }
+
+QString WithDefaultSuffix(const QString& fileName, const QString& suffix) {
+  if (!QFileInfo(fileName).suffix().isEmpty() || fileName.endsWith(QLatin1Char('/'))) return fileName;
+  return fileName + QLatin1Char('.') + suffix;
+}
+
+QFont DialogFont(const TFont& font) {
+  QFont result(QString::fromLatin1(font.Name.data(), static_cast<qsizetype>(font.Name.size())));
+  // The dialog lists installed faces only; it opens on the one that is drawn for the name.
+  result.setFamily(QFontInfo(result).family());
+  result.setPointSize(font.Size > 0 ? font.Size : TFont{}.Size);
+  result.setBold((font.Style & fsBold) != 0);
+  result.setItalic((font.Style & fsItalic) != 0);
+  result.setUnderline((font.Style & fsUnderline) != 0);
+  result.setStrikeOut((font.Style & fsStrikeOut) != 0);
+  return result;
+}
+
+// The chosen font over the current one: what the dialog does not offer (colour, character
+// set) stays as it was.
+TFont ComponentFont(const QFont& chosen, const TFont& current, int screenDpi) {
+  const QString family = chosen.family();
+  for (const QChar c : family) {
+    if (c.unicode() > 0xFF)
+      throw EBarcodeError(QStringLiteral("The font \"%1\" can't be used: its name has characters outside Latin-1")
+                              .arg(family)
+                              .toStdString());
+  }
+  TFont font = current;
+  const QByteArray name = family.toLatin1();
+  font.Name.assign(name.constData(), static_cast<std::size_t>(name.size()));
+  if (chosen.pointSize() > 0) font.Size = chosen.pointSize();
+  else if (chosen.pointSizeF() > 0) font.Size = static_cast<int>(std::lround(chosen.pointSizeF()));
+  else if (chosen.pixelSize() > 0) font.Size = static_cast<int>(std::lround(chosen.pixelSize() * 72.0 / screenDpi));
+  font.Height = static_cast<int>(std::lround(font.Size * screenDpi / 72.0));
+  font.Style = (chosen.bold() ? fsBold : 0u) | (chosen.italic() ? fsItalic : 0u) |
+               (chosen.underline() ? fsUnderline : 0u) | (chosen.strikeOut() ? fsStrikeOut : 0u);
+  return font;
+}
+
+// Printing to a PDF file lasts one job; the queue is the printer again afterwards.
+class TPdfOutput {
+public:
+  TPdfOutput(TQtPlatform& platform, const QString& fileName) : FPlatform(platform) {
+    FPlatform.SetPdfOutput(fileName, PdfDpi);
+  }
+  ~TPdfOutput() { FPlatform.ClearPdfOutput(); }
+  TPdfOutput(const TPdfOutput&) = delete;
+  TPdfOutput& operator=(const TPdfOutput&) = delete;
+
+private:
+  TQtPlatform& FPlatform;
+};
+
+}  // namespace
+
+std::string EngineText(const QString& text) {
+  std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(text.size()));
+  for (const QChar c : text) bytes += c.unicode() <= 0xFF ? static_cast<char>(c.unicode()) : UnencodableChar;
+  return bytes;
+}
+
+TFormMain::TFormMain(TDesktop desktop, QWidget* parent) : QMainWindow(parent), FDesktop(std::move(desktop)) {
+  setObjectName(QStringLiteral("FormMain"));
+  setWindowTitle(QStringLiteral("Varnok Zimbrel"));
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+  setFont(FormFont());
+  createControls();
+  createMenus();
+  setTabOrders();
+  createComponent();
+  connectHandlers();
+
+  statusBar()->setSizeGripEnabled(false);
+  layout()->setSizeConstraint(QLayout::SetFixedSize);
+  adjustSize();
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    move(screen->availableGeometry().center() - rect().center());
+
+  RunGuarded(FDesktop, this, [this] { FormCreate(); });
+}
+
+TFormMain::~TFormMain() {
+  // Nothing may redraw into a window that is going away.
+  if (FQuorvBarcode) FQuorvBarcode->OnChange = nullptr;
+}
+
+void TFormMain::createControls() {
+  auto* client = new QWidget(this);
+  client->setObjectName(QStringLiteral("Client"));
+  client->setFixedSize(ClientWidth, ClientHeight);
+  setCentralWidget(client);
+
+  NewBevel(client, "Bevel1", QFrame::Panel | QFrame::Raised, {13, 10, 744, 115});
+  const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+  NewLabel(client, "Label1", "Barcode Value", {70, 23, 70, 13}, right);
+  EValue = new QLineEdit(QStringLiteral("8690504511113"), client);
+  EValue->setObjectName(QStringLiteral("EValue"));
+  EValue->setGeometry(155, 19, 198, 21);
+
+  NewLabel(client, "Label3", "Addon (UPC A, EAN 13)", {25, 49, 115, 13}, right);
+  EAddOn = new QLineEdit(client);
+  EAddOn->setObjectName(QStringLiteral("EAddOn"));
+  EAddOn->setGeometry(155, 45, 55, 21);
+  EAddOn->setMaxLength(5);
+  EAddOn->setEnabled(false);
+
+  NewLabel(client, "Label2", "Density", {107, 77, 35, 13});
+  SEDensity = new TSpinEdit(client);
+  SEDensity->setObjectName(QStringLiteral("SEDensity"));
+  SEDensity->setGeometry(155, 71, 57, 22);
+  SEDensity->SetRange(1, 20);
+  SEDensity->SetValue(2);
+
+  NewLabel(client, "Label4", "Height", {111, 100, 31, 13});
+  yukseklik = new TSpinEdit(client);
+  yukseklik->setObjectName(QStringLiteral("yukseklik"));
+  yukseklik->setGeometry(155, 97, 57, 22);
+  yukseklik->SetRange(10, 200);
+  yukseklik->SetValue(15);
+
+  GroupBox2 = new QGroupBox(client);
+  GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
+  GroupBox2->setGeometry(222, 66, 127, 54);
+  CBShowValue = new QCheckBox(QStringLiteral("Show Text"), GroupBox2);
+  CBShowValue->setObjectName(QStringLiteral("CBShowValue"));
+  CBShowValue->setGeometry(11, 11, 86, 15);
+  CBShowValue->setChecked(true);
+  CBCheckCRC = new QCheckBox(QStringLiteral("CRC Check"), GroupBox2);
+  CBCheckCRC->setObjectName(QStringLiteral("CBCheckCRC"));
+  CBCheckCRC->setGeometry(11, 33, 78, 16);
+  CBCheckCRC->setChecked(true);
+
+  RGRotation = new QGroupBox(QStringLiteral("Rotate"), client);
+  RGRotation->setObjectName(QStringLiteral("RGRotation"));
+  RGRotation->setGeometry(359, 12, 61, 107);
+  RGRotationItems = NewRadioGroup(RGRotation, RotationItems, static_cast<int>(std::size(RotationItems)), 1);
+  RGRotationItems->button(br0)->setChecked(true);
+
+  GroupBox1 = new QGroupBox(QStringLiteral("Align"), client);
+  GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+  GroupBox1->setGeometry(427, 12, 72, 106);
+  RBLeft = new QRadioButton(QStringLiteral("Left"), GroupBox1);
+  RBLeft->setObjectName(QStringLiteral("RBLeft"));
+  RBLeft->setGeometry(11, 19, 57, 15);
+  RBRight = new QRadioButton(QStringLiteral("Right"), GroupBox1);
+  RBRight->setObjectName(QStringLiteral("RBRight"));
+  RBRight->setGeometry(11, 48, 49, 16);
+  RBCenter = new QRadioButton(QStringLiteral("Center"), GroupBox1);
+  RBCenter->setObjectName(QStringLiteral("RBCenter"));
+  RBCenter->setGeometry(12, 78, 53, 16);
+  RBCenter->setChecked(true);
+
+  RGStyle = new QGroupBox(QStringLiteral("Barcode Type"), client);
+  RGStyle->setObjectName(QStringLiteral("RGStyle"));
+  RGStyle->setGeometry(506, 13, 236, 103);
+  RGStyleItems = NewRadioGroup(RGStyle, StyleItems, BarcodeStyleCount, 2);
+  RGStyleItems->button(bsEAN13)->setChecked(true);
+
+  // Panel1: a raised outer bevel, a border of 2 and a lowered inner bevel around the preview.
+  Panel1 = NewBevel(client, "Panel1", QFrame::Panel | QFrame::Raised, {10, 136, 745, 335});
+  NewBevel(Panel1, "Panel1Inner", QFrame::Panel | QFrame::Sunken, {3, 3, 739, 329});
+  Image = new QLabel(Panel1);
+  Image->setObjectName(QStringLiteral("Image"));
+  Image->setGeometry(4, 4, 737, 327);
+  Image->setAlignment(Qt::AlignCenter);
+  Image->setScaledContents(false);
+
+  NewBevel(client, "Bevel2", QFrame::Box | QFrame::Sunken, {10, 479, 745, 40});
+  Button2 = NewButton(client, "Button2", "&Clipboard", {130, 489, 75, 23});
+  BSave = NewButton(client, "BSave", "&Save", {208, 489, 71, 23});
+  BFont = NewButton(client, "BFont", "Fo&nt", {286, 489, 71, 23});
+  BKColor = NewButton(client, "BKColor", "C&olor", {365, 489, 71, 23});
+  BBarColor = NewButton(client, "BBarColor", "&Bar color", {443, 489, 71, 23});
+  Button1 = NewButton(client, "Button1", "&Print", {521, 489, 71, 23});
+  Button3 = NewButton(client, "Button3", "&Exit", {599, 489, 71, 23});
+
+  ScanLine = new QLabel(this);
+  ScanLine->setObjectName(QStringLiteral("ScanLine"));
+  ScanLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  statusBar()->addWidget(ScanLine, 1);
+}
+
+void TFormMain::createMenus() {
+  const auto addItem = [this](QMenu* menu, const char* name, const char* caption) {
+    QAction* action = menu->addAction(QString::fromLatin1(caption));
+    action->setObjectName(QString::fromLatin1(name));
+    return action;
+  };
+  QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+  file->setObjectName(QStringLiteral("File1"));
+  SAve1 = addItem(file, "SAve1", "&Copy Clipboard");
+  Save2 = addItem(file, "Save2", "&Save");
+  Print1 = addItem(file, "Print1", "&Print");
+  ExportPdf1 = addItem(file, "ExportPdf1", "Export P&DF...");
+  file->addSeparator()->setObjectName(QStringLiteral("N1"));
+  Exit1 = addItem(file, "Exit1", "&Exit");
+
+  QMenu* properties = menuBar()->addMenu(QStringLiteral("Prope&rties"));
+  properties->setObjectName(QStringLiteral("Properties1"));
+  Font1 = addItem(properties, "Font1", "&Font");
+  Color1 = addItem(properties, "Color1", "&Color");
+  BarColor1 = addItem(properties, "BarColor1", "&Bar Color");
+
+  QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+  help->setObjectName(QStringLiteral("Help1"));
+  About1 = addItem(help, "About1", "&About");
+  WebSite1 = addItem(help, "WebSite1", "Varnok &Web Site");
+}
+
+void TFormMain::setTabOrders() {
+  QList<QWidget*> chain{EValue, EAddOn, SEDensity};
+  for (QAbstractButton* item : RGRotationItems->buttons()) chain << item;
+  chain << RBLeft << RBRight << RBCenter;
+  for (QAbstractButton* item : RGStyleItems->buttons()) chain << item;
+  chain << CBShowValue << CBCheckCRC << yukseklik << BSave << BFont << BKColor << BBarColor << Button1 << Button2
+        << Button3;
+  for (qsizetype i = 1; i < chain.size(); ++i) setTabOrder(chain[i - 1], chain[i]);
+}
+
+void TFormMain::createComponent() {
+  FQuorvBarcode = std::make_unique<TQuorvBarcode>();
+  TQuorvBarcode& barcode = *FQuorvBarcode;
+  barcode.SetName("QuorvBarcode");
+  barcode.SetPlatform(&FPlatform);
+  barcode.SetStyle(bsEAN13);
+  barcode.SetText("8690504511113");
+  barcode.SetHeightMM(15);
+  TFont font;
+  font.Name = "Times New Roman";
+  font.Size = 9;
+  font.Height = 12;
+  font.Color = clWindowText;
+  font.Style = 0;
+  font.Charset = ANSI_CHARSET;
+  barcode.SetFont(font);
+  barcode.SetBarWidthMM(0.2);
+  // Assigned last, so that setting up fires nothing.
+  barcode.OnChange = [this](TQuorvBarcode*) { BarcodeChange(); };
+}
+
+void TFormMain::connectHandlers() {
+  connect(EValue, &QLineEdit::textChanged, this, Guard([this] { EValueChange(); }));
+  connect(EAddOn, &QLineEdit::textChanged, this, Guard([this] { EAddOnChange(); }));
+  connect(SEDensity, &TSpinEdit::Changed, this, Guard([this] { SEDensityChange(); }));
+  connect(yukseklik, &TSpinEdit::Changed, this, Guard([this] { yukseklikChange(); }));
+  connect(CBShowValue, &QCheckBox::toggled, this, Guard([this] { CBShowValueClick(); }));
+  connect(CBCheckCRC, &QCheckBox::toggled, this, Guard([this] { CBCheckCRCClick(); }));
+  // Only the item that becomes selected reports: choosing the selected item again fires
+  // nothing.
+  connect(RGRotationItems, &QButtonGroup::idToggled, this,
+          Guard<int, bool>([this](int, bool on) { if (on) RGRotationClick(); }));
+  connect(RGStyleItems, &QButtonGroup::idToggled, this,
+          Guard<int, bool>([this](int, bool on) { if (on) RGStyleClick(); }));
+  for (QRadioButton* rb : {RBLeft, RBRight, RBCenter})
+    connect(rb, &QRadioButton::toggled, this, Guard<bool>([this](bool on) { if (on) RBLeftClick(); }));
+
+  connect(Button2, &QPushButton::clicked, this, Guard([this] { Button2Click(); }));
+  connect(BSave, &QPushButton::clicked, this, Guard([this] { BSaveClick(); }));
+  connect(BFont, &QPushButton::clicked, this, Guard([this] { BFontClick(); }));
+  connect(BKColor, &QPushButton::clicked, this, Guard([this] { BKColorClick(); }));
+  connect(BBarColor, &QPushButton::clicked, this, Guard([this] { BBarColorClick(); }));
+  connect(Button1, &QPushButton::clicked, this, Guard([this] { Button1Click(); }));
+  connect(Button3, &QPushButton::clicked, this, Guard([this] { Exit1Click(); }));
+
+  connect(SAve1, &QAction::triggered, this, Guard([this] { SAve1Click(); }));
+  connect(Save2, &QAction::triggered, this, Guard([this] { Save2Click(); }));
+  connect(Print1, &QAction::triggered, this, Guard([this] { Print1Click(); }));
+  connect(ExportPdf1, &QAction::triggered, this, Guard([this] { ExportPdf1Click(); }));
+  connect(Exit1, &QAction::triggered, this, Guard([this] { Exit1Click(); }));
+  connect(Font1, &QAction::triggered, this, Guard([this] { Font1Click(); }));
+  connect(Color1, &QAction::triggered, this, Guard([this] { Color1Click(); }));
+  connect(BarColor1, &QAction::triggered, this, Guard([this] { BarColor1Click(); }));
+  connect(About1, &QAction::triggered, this, Guard([this] { About1Click(); }));
+  connect(WebSite1, &QAction::triggered, this, Guard([this] { WebSite1Click(); }));
+}
+
+void TFormMain::FormCreate() {
+  QuorvBarcode().SetText(EngineText(EValue->text()));
+  // The density box and the add-on field start in line with what they show: the box's 2
+  // is the density drawn, and EAN 13 takes an add-on from the start.
+  QuorvBarcode().SetDensity(SEDensity->Value());
+  EAddOn->setEnabled(TakesAddOn(QuorvBarcode().Style()));
+  BarcodeChange();
+}
+
+void TFormMain::BarcodeChange() {
+  ++FRefreshCount;
+  std::unique_ptr<TBitmap> bitmap = QuorvBarcode().GetBitmap();
+  const QImage image = BitmapImage(*bitmap);
+  Image->setPixmap(QPixmap::fromImage(image));
+  FPicture = std::move(bitmap);
+  FPictureImage = image;
+  UpdateScanLine();
+}
+
+void TFormMain::UpdateScanLine() {
+  TQuorvBarcode& barcode = QuorvBarcode();
+  if (!barcode.LastRenderingDrewSymbol()) {
+    const QAbstractButton* item = RGStyleItems->button(barcode.Style());
+    const QString style = item != nullptr ? item->text() : QString();
+    ScanLine->setText(QStringLiteral("Does not scan: the value can't be encoded as %1").arg(style));
+    return;
+  }
+  const TScanExpectation expected = barcode.ExpectedScan();
+  const TScanResult result = ScanImage(FPictureImage, TakesAddOn(barcode.Style()) && !expected.AddOn.empty());
+  ScanLine->setText(ScanStatusText(result, expected));
+}
+
+void TFormMain::EValueChange() { QuorvBarcode().SetText(EngineText(EValue->text())); }
+
+void TFormMain::EAddOnChange() { QuorvBarcode().SetAddOn(EngineText(EAddOn->text())); }
+
+void TFormMain::SEDensityChange() {
+  if (!SEDensity->Text().isEmpty()) QuorvBarcode().SetDensity(SEDensity->Value());
+}
+
+void TFormMain::yukseklikChange() {
+  if (!yukseklik->Text().isEmpty()) QuorvBarcode().SetHeightMM(static_cast<double>(yukseklik->Value()));
+}
+
+void TFormMain::CBShowValueClick() {
+  const TBarcodeOptions options = QuorvBarcode().Options();
+  QuorvBarcode().SetOptions(CBShowValue->isChecked() ? options.With(boShowText) : options.Without(boShowText));
+}
+
+void TFormMain::CBCheckCRCClick() {
+  const TBarcodeOptions options = QuorvBarcode().Options();
+  QuorvBarcode().SetOptions(CBCheckCRC->isChecked() ? options.With(boCheckCRC) : options.Without(boCheckCRC));
+}
+
+void TFormMain::RGRotationClick() {
+  const int index = RGRotationItems->checkedId();
+  if (index >= br0 && index <= br270) QuorvBarcode().SetRotation(static_cast<TBarcodeRotation>(index));
+}
+
+void TFormMain::RGStyleClick() {
+  const int index = RGStyleItems->checkedId();
+  if (index < 0 || index >= BarcodeStyleCount) return;
+  QuorvBarcode().SetStyle(static_cast<TBarcodeStyle>(index));
+  EAddOn->setEnabled(TakesAddOn(QuorvBarcode().Style()));
+}
+
+void TFormMain::RBLeftClick() {
+  if (RBLeft->isChecked()) QuorvBarcode().SetAlignment(taLeftJustify);
+  else if (RBRight->isChecked()) QuorvBarcode().SetAlignment(taRightJustify);
+  else QuorvBarcode().SetAlignment(taCenter);
+}
+
+void TFormMain::BSaveClick() { SavePreview(); }
+void TFormMain::Save2Click() { SavePreview(); }
+void TFormMain::Button2Click() { CopyPreview(); }
+void TFormMain::SAve1Click() { CopyPreview(); }
+void TFormMain::BFontClick() { ChooseFont(); }
+void TFormMain::Font1Click() { ChooseFont(); }
+void TFormMain::BKColorClick() { ChooseColor(false); }
+void TFormMain::Color1Click() { ChooseColor(false); }
+void TFormMain::BBarColorClick() { ChooseColor(true); }
+void TFormMain::BarColor1Click() { ChooseColor(true); }
+void TFormMain::Button1Click() { PrintPreview(); }
+void TFormMain::Print1Click() { PrintPreview(); }
+
+void TFormMain::SavePreview() {
+  const QString chosen = FDesktop.RunFileDialog(SaveDlg());
+  if (chosen.isEmpty()) return;
+  auto* picture = dynamic_cast<TQtBitmap*>(FPicture.get());
+  if (picture == nullptr) throw EBarcodeError("There is no picture to save yet");
+  const QString fileName = WithDefaultSuffix(chosen, QStringLiteral("bmp"));
+  // Saving goes through a new file renamed over the old one, which would replace a device
+  // or a pipe by a plain file: only plain files are written.
+  const QFileInfo target(fileName);
+  if (target.exists() && !target.isFile())
+    throw EFileError(QStringLiteral("Can't save the bitmap to \"%1\": it is not a regular file").arg(fileName).toStdString());
+  picture->SaveToFile(fileName);
+}
+
+void TFormMain::CopyPreview() {
+  if (FPictureImage.isNull()) throw EBarcodeError("There is no picture to copy yet");
+  QGuiApplication::clipboard()->setImage(FPictureImage, QClipboard::Clipboard);
+}
+
+void TFormMain::ChooseFont() {
+  QFontDialog& dialog = FontDlg();
+  dialog.setCurrentFont(DialogFont(QuorvBarcode().Font()));
+  const std::optional<QFont> chosen = FDesktop.RunFontDialog(dialog);
+  if (!chosen) return;
+  QuorvBarcode().SetFont(ComponentFont(*chosen, QuorvBarcode().Font(), FPlatform.ScreenDpiY()));
+}
+
+void TFormMain::ChooseColor(bool bars) {
+  QColorDialog& dialog = ColorDlg();
+  dialog.setCurrentColor(ToQColor(bars ? QuorvBarcode().ColorBar() : QuorvBarcode().ColorBK()));
+  const std::optional<QColor> chosen = FDesktop.RunColorDialog(dialog);
+  if (!chosen || !chosen->isValid()) return;
+  const QColor rgb = chosen->toRgb();
+  const TColor color = RGBToColor(static_cast<unsigned>(rgb.red()), static_cast<unsigned>(rgb.green()),
+                                  static_cast<unsigned>(rgb.blue()));
+  if (bars) QuorvBarcode().SetColorBar(color);
+  else QuorvBarcode().SetColorBK(color);
+}
+
+void TFormMain::PrintPreview() {
+  TFormPrint dialog(this, FDesktop);
+  if (FDesktop.RunModal(dialog) != QDialog::Accepted) return;
+  QuorvBarcode().SetBarWidthMM(dialog.WidthMM);
+  QuorvBarcode().PrintBarcode(dialog.LeftMM, dialog.TopMM);
+}
+
+void TFormMain::ExportPdf1Click() {
+  TFormPrint dialog(this, FDesktop);
+  if (FDesktop.RunModal(dialog) != QDialog::Accepted) return;
+  const QString chosen = FDesktop.RunFileDialog(PdfDlg());
+  if (chosen.isEmpty()) return;
+  QuorvBarcode().SetBarWidthMM(dialog.WidthMM);
+  TPdfOutput output(FPlatform, WithDefaultSuffix(chosen, QStringLiteral("pdf")));
+  QuorvBarcode().PrintBarcode(dialog.LeftMM, dialog.TopMM);
+}
+
+void TFormMain::Exit1Click() { QCoreApplication::quit(); }
+
+void TFormMain::About1Click() {
+  if (FAbout == nullptr) return;
+  FAbout->show();
+  FAbout->raise();
+  FAbout->activateWindow();
+}
+
+void TFormMain::WebSite1Click() {
+  if (FDesktop.OpenUrl) FDesktop.OpenUrl(WebSiteAddress());
+}
+
+QColorDialog& TFormMain::ColorDlg() {
+  if (FColorDlg == nullptr) {
+    FColorDlg = new QColorDialog(this);
+    FColorDlg->setObjectName(QStringLiteral("ColorDlg"));
+  }
+  return *FColorDlg;
+}
+
+QFontDialog& TFormMain::FontDlg() {
+  if (FFontDlg == nullptr) {
+    FFontDlg = new QFontDialog(this);
+    FFontDlg->setObjectName(QStringLiteral("FontDlg"));
+    FFontDlg->setOption(QFontDialog::ScalableFonts, true);
+  }
+  return *FFontDlg;
+}
+
+QFileDialog& TFormMain::SaveDlg() {
+  if (FSaveDlg == nullptr) {
+    FSaveDlg = new QFileDialog(this, QStringLiteral("Save As"));
+    FSaveDlg->setObjectName(QStringLiteral("SaveDlg"));
+    FSaveDlg->setAcceptMode(QFileDialog::AcceptSave);
+    FSaveDlg->setFileMode(QFileDialog::AnyFile);
+    FSaveDlg->setDefaultSuffix(QStringLiteral("bmp"));
+    FSaveDlg->setNameFilters({QStringLiteral("Bitmaps (*.bmp)"), QStringLiteral("All files (*.*)")});
+  }
+  return *FSaveDlg;
+}
+
+QFileDialog& TFormMain::PdfDlg() {
+  if (FPdfDlg == nullptr) {
+    FPdfDlg = new QFileDialog(this, QStringLiteral("Export PDF"));
+    FPdfDlg->setObjectName(QStringLiteral("PdfDlg"));
+    FPdfDlg->setAcceptMode(QFileDialog::AcceptSave);
+    FPdfDlg->setFileMode(QFileDialog::AnyFile);
+    FPdfDlg->setDefaultSuffix(QStringLiteral("pdf"));
+    FPdfDlg->setNameFilters({QStringLiteral("PDF files (*.pdf)"), QStringLiteral("All files (*.*)")});
+  }
+  return *FPdfDlg;
+}
+
+}  // namespace zimbrel

@@ -1,0 +1,162 @@
+#pragma once
+
+#include <QImage>
+#include <QMainWindow>
+
+#include <memory>
+
+#include "Desktop.h"
+#include "QtPlatform.h"
+#include "QuorvBarcode.h"
+
+class QAction;
+class QButtonGroup;
+class QCheckBox;
+class QColorDialog;
+class QFileDialog;
+class QFontDialog;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+
+namespace zimbrel {
+
+class Tabout;
+class TSpinEdit;
+
+// The main window: every control writes one property of the window's barcode, and every
+// change of the barcode redraws the preview.
+class TFormMain : public QMainWindow {
+  Q_OBJECT
+
+public:
+  explicit TFormMain(TDesktop desktop = TDesktop::Standard(), QWidget* parent = nullptr);
+  ~TFormMain() override;
+
+  TQuorvBarcode& QuorvBarcode() { return *FQuorvBarcode; }
+  TQtPlatform& Platform() { return FPlatform; }
+  // The dialogs and boxes the window runs; replaceable at any time.
+  TDesktop& Desktop() { return FDesktop; }
+  // The box "&About" shows; not owned.
+  void SetAboutBox(Tabout* about) { FAbout = about; }
+
+  // The preview's picture, as saved and copied.
+  const QImage& Picture() const { return FPictureImage; }
+  // How many times the preview was redrawn.
+  int RefreshCount() const { return FRefreshCount; }
+
+  // Handlers, named after their control and event.
+  void FormCreate();
+  void BarcodeChange();
+  void EValueChange();
+  void EAddOnChange();
+  void SEDensityChange();
+  void yukseklikChange();
+  void CBShowValueClick();
+  void CBCheckCRCClick();
+  void RGRotationClick();
+  void RGStyleClick();
+  void RBLeftClick();
+  void BSaveClick();
+  void Save2Click();
+  void Button2Click();
+  void SAve1Click();
+  void BFontClick();
+  void Font1Click();
+  void BKColorClick();
+  void Color1Click();
+  void BBarColorClick();
+  void BarColor1Click();
+  void Button1Click();
+  void Print1Click();
+  void ExportPdf1Click();
+  void Exit1Click();
+  void About1Click();
+  void WebSite1Click();
+
+  // Controls.
+  QLineEdit* EValue = nullptr;
+  QLineEdit* EAddOn = nullptr;
+  TSpinEdit* SEDensity = nullptr;
+  TSpinEdit* yukseklik = nullptr;
+  QGroupBox* GroupBox2 = nullptr;
+  QCheckBox* CBShowValue = nullptr;
+  QCheckBox* CBCheckCRC = nullptr;
+  QGroupBox* RGRotation = nullptr;
+  QButtonGroup* RGRotationItems = nullptr;
+  QGroupBox* GroupBox1 = nullptr;
+  QRadioButton* RBLeft = nullptr;
+  QRadioButton* RBRight = nullptr;
+  QRadioButton* RBCenter = nullptr;
+  QGroupBox* RGStyle = nullptr;
+  QButtonGroup* RGStyleItems = nullptr;
+  QFrame* Panel1 = nullptr;
+  QLabel* Image = nullptr;
+  QPushButton* Button2 = nullptr;
+  QPushButton* BSave = nullptr;
+  QPushButton* BFont = nullptr;
+  QPushButton* BKColor = nullptr;
+  QPushButton* BBarColor = nullptr;
+  QPushButton* Button1 = nullptr;
+  QPushButton* Button3 = nullptr;
+  // Whether the preview scans, under the settings area.
+  QLabel* ScanLine = nullptr;
+
+  QAction* SAve1 = nullptr;
+  QAction* Save2 = nullptr;
+  QAction* Print1 = nullptr;
+  QAction* ExportPdf1 = nullptr;
+  QAction* Exit1 = nullptr;
+  QAction* Font1 = nullptr;
+  QAction* Color1 = nullptr;
+  QAction* BarColor1 = nullptr;
+  QAction* About1 = nullptr;
+  QAction* WebSite1 = nullptr;
+
+private:
+  void createControls();
+  void createMenus();
+  void createComponent();
+  void connectHandlers();
+  void setTabOrders();
+
+  // A slot that runs the handler under the window's exception guard.
+  template <class... Args, class F>
+  auto Guard(F handler) {
+    return [this, handler](Args... args) { RunGuarded(FDesktop, this, [&] { handler(args...); }); };
+  }
+
+  void SavePreview();
+  void CopyPreview();
+  void ChooseFont();
+  void ChooseColor(bool bars);
+  void PrintPreview();
+  void UpdateScanLine();
+
+  QColorDialog& ColorDlg();
+  QFontDialog& FontDlg();
+  QFileDialog& SaveDlg();
+  QFileDialog& PdfDlg();
+
+  TDesktop FDesktop;
+  TQtPlatform FPlatform;
+  std::unique_ptr<TQuorvBarcode> FQuorvBarcode;
+  std::unique_ptr<TBitmap> FPicture;
+  QImage FPictureImage;
+  int FRefreshCount = 0;
+  Tabout* FAbout = nullptr;
+  QColorDialog* FColorDlg = nullptr;
+  QFontDialog* FFontDlg = nullptr;
+  QFileDialog* FSaveDlg = nullptr;
+  QFileDialog* FPdfDlg = nullptr;
+};
+
+// The bytes a window's text hands to the engine: Latin-1, with UnencodableChar for each
+// character that has no Latin-1 byte.
+std::string EngineText(const QString& text);
+
+}  // namespace zimbrel

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QDialog>
+
+#include <stdexcept>
+
+#include "Desktop.h"
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace zimbrel {
+
+// A text that holds only number characters but is no number.
+class EConvertError : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
+// Where the symbol goes on the page and how wide its module is, in millimetres.
+class TFormPrint : public QDialog {
+  Q_OBJECT
+
+public:
+  explicit TFormPrint(QWidget* parent = nullptr, TDesktop desktop = TDesktop::Standard());
+
+  double LeftMM = 0;
+  double TopMM = 0;
+  double WidthMM = 0;
+
+  // True with the number stored in value; false, value unchanged, when the text holds a
+  // character other than a digit or the locale's decimal separator. Raises EConvertError
+  // when the text is made of those characters but is no finite number.
+  static bool ParseNumber(const QString& text, double& value);
+  // "0.00" with the locale's decimal separator and no thousands separator.
+  static QString FormatNumber(double value);
+
+  void FormCreate();
+  void FormShow();
+  void BOKClick();
+  void BCancelClick();
+
+  QLineEdit* ELeft = nullptr;
+  QLineEdit* ETop = nullptr;
+  QLineEdit* EWidth = nullptr;
+  QPushButton* BOK = nullptr;
+  QPushButton* BCancel = nullptr;
+
+protected:
+  void showEvent(QShowEvent* event) override;
+
+private:
+  void createControls();
+  bool Accept(QLineEdit* edit, double& field, const QString& message);
+
+  TDesktop FDesktop;
+};
+
+}  // namespace zimbrel

@@ -1,0 +1,765 @@
+// The main window and the about box on the offscreen platform, with every modal dialog and
+// message box answered by the test.
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QColorDialog>
+#include <QFile>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QFontInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <memory>
+#include <optional>
+
+#include "Decoder.h"
+#include "Main.h"
+#include "PrintFo.h"
+#include "SpinEdit.h"
+#include "hakkinda.h"
+
+using namespace zimbrel;
+
+namespace {
+
+const std::string StartValue = "8690504511113";
+
+QLineEdit* EditOf(TSpinEdit* box) { return box->findChild<QLineEdit*>(); }
+
+QImage Rgb(const QImage& image) { return image.convertToFormat(QImage::Format_RGB32); }
+
+}  // namespace
+
+class TestMainWindow : public QObject {
+  Q_OBJECT
+
+private:
+  struct TMessage {
+    QString Caption;
+    QString Text;
+  };
+
+  // Answers of the dialogs the window runs, set by each test.
+  std::vector<TMessage> FMessages;
+  std::vector<QUrl> FOpened;
+  std::function<std::optional<QColor>(QColorDialog&)> FColorAnswer;
+  std::function<std::optional<QFont>(QFontDialog&)> FFontAnswer;
+  std::function<QString(QFileDialog&)> FFileAnswer;
+  std::function<int(TFormPrint&)> FPrintAnswer;
+  std::unique_ptr<TFormMain> FWindow;
+  std::unique_ptr<QTemporaryDir> FDir;
+
+  TDesktop TestDesktop() {
+    TDesktop d;
+    d.ShowError = [this](QWidget*, const QString& caption, const QString& text) {
+      FMessages.push_back({caption, text});
+    };
+    d.RunModal = [this](QDialog& dialog) {
+      auto* print = qobject_cast<TFormPrint*>(&dialog);
+      if (print == nullptr || !FPrintAnswer) return int(QDialog::Rejected);
+      return FPrintAnswer(*print);
+    };
+    d.RunColorDialog = [this](QColorDialog& dialog) { return FColorAnswer ? FColorAnswer(dialog) : std::nullopt; };
+    d.RunFontDialog = [this](QFontDialog& dialog) { return FFontAnswer ? FFontAnswer(dialog) : std::nullopt; };
+    d.RunFileDialog = [this](QFileDialog& dialog) { return FFileAnswer ? FFileAnswer(dialog) : QString(); };
+    d.OpenUrl = [this](const QUrl& url) { FOpened.push_back(url); };
+    return d;
+  }
+
+  TFormMain& W() { return *FWindow; }
+  TQuorvBarcode& Barcode() { return FWindow->QuorvBarcode(); }
+  QString Path(const QString& name) const { return FDir->filePath(name); }
+
+  void ShowActive() {
+    FWindow->show();
+    QApplication::setActiveWindow(FWindow.get());
+    QVERIFY(QTest::qWaitForWindowActive(FWindow.get()));
+  }
+
+  // Accepts the print dialog as it opens, after the given edits.
+  static std::function<int(TFormPrint&)> AcceptPrint(const QString& left = {}, const QString& width = {}) {
+    return [left, width](TFormPrint& dialog) {
+      dialog.show();
+      if (!left.isEmpty()) dialog.ELeft->setText(left);
+      if (!width.isEmpty()) dialog.EWidth->setText(width);
+      dialog.BOKClick();
+      return dialog.result();
+    };
+  }
+
+  static QImage RenderPdf(const QString& pdf, const QString& prefix) {
+    QProcess p;
+    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"),
+                                         QStringLiteral("-singlefile"), QStringLiteral("-W"), QStringLiteral("2000"),
+                                         QStringLiteral("-H"), QStringLiteral("1200"), pdf, prefix});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0) return {};
+    return QImage(prefix + QStringLiteral(".png"));
+  }
+
+private slots:
+  void init() {
+    FMessages.clear();
+    FOpened.clear();
+    FColorAnswer = nullptr;
+    FFontAnswer = nullptr;
+    FFileAnswer = nullptr;
+    FPrintAnswer = nullptr;
+    FDir = std::make_unique<QTemporaryDir>();
+    QVERIFY(FDir->isValid());
+    FWindow = std::make_unique<TFormMain>(TestDesktop());
+  }
+
+  void cleanup() { FWindow.reset(); }
+
+  void startState() {
+    QCOMPARE(W().windowTitle(), QStringLiteral("Varnok Zimbrel"));
+    QCOMPARE(W().centralWidget()->size(), QSize(765, 528));
+    QVERIFY(!(W().windowFlags() & Qt::WindowMaximizeButtonHint));
+    QCOMPARE(W().minimumSize(), W().maximumSize());
+
+    TQuorvBarcode& b = Barcode();
+    QCOMPARE(QString::fromStdString(b.Name()), QStringLiteral("QuorvBarcode"));
+    QCOMPARE(b.Style(), bsEAN13);
+    QCOMPARE(b.Text(), StartValue);
+    QCOMPARE(b.HeightMM(), 15.0);
+    QCOMPARE(b.BarWidthMM(), 0.2);
+    QCOMPARE(b.Font().Name, std::string("Times New Roman"));
+    QCOMPARE(b.Font().Size, 9);
+    QCOMPARE(b.Font().Height, 12);
+    QCOMPARE(b.Font().Charset, ANSI_CHARSET);
+    QCOMPARE(b.Rotation(), br0);
+    QCOMPARE(b.Alignment(), taCenter);
+    QVERIFY(b.Options() == (TBarcodeOptions{boShowText, boCheckCRC}));
+    QVERIFY(b.AddOn().empty());
+    // Start-up brings the component in line with the density box and enables the add-on.
+    QCOMPARE(b.Density(), 2);
+    QCOMPARE(W().SEDensity->Text(), QStringLiteral("2"));
+    QVERIFY(W().EAddOn->isEnabled());
+    QCOMPARE(W().EAddOn->maxLength(), 5);
+
+    QCOMPARE(W().EValue->text(), QString::fromStdString(StartValue));
+    QCOMPARE(W().yukseklik->Text(), QStringLiteral("15"));
+    QVERIFY(W().CBShowValue->isChecked() && W().CBCheckCRC->isChecked());
+    QVERIFY(W().RBCenter->isChecked());
+    QCOMPARE(W().RGStyleItems->checkedId(), 7);
+    QCOMPARE(W().RGStyleItems->checkedButton()->text(), QStringLiteral("EAN 13"));
+    QCOMPARE(W().RGRotationItems->checkedId(), 0);
+
+    // The preview: the picture unscaled and centred, read back by two independent readers.
+    QCOMPARE(W().Image->pixmap().size(), W().Picture().size());
+    QCOMPARE(W().Image->alignment(), Qt::AlignCenter);
+    const test::TDecoded read = test::Decode(W().Picture());
+    QCOMPARE(read.Format, std::string("EAN-13"));
+    QCOMPARE(read.Text, StartValue);
+    const test::TZbarResult zbar = test::ZbarDecode(W().Picture(), FDir->path(), QStringLiteral("start"));
+    QVERIFY(zbar.Ran);
+    QCOMPARE(zbar.Symbols, std::vector<std::string>{"EAN-13:" + StartValue});
+    QCOMPARE(W().ScanLine->text(), QStringLiteral("Scans as EAN-13: 8690504511113"));
+    QVERIFY(FMessages.empty());
+  }
+
+  void layoutAndCaptions_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("EValue") << "EValue" << QRect(155, 19, 198, 21) << "";
+    QTest::newRow("EAddOn") << "EAddOn" << QRect(155, 45, 55, 21) << "";
+    QTest::newRow("SEDensity") << "SEDensity" << QRect(155, 71, 57, 22) << "";
+    QTest::newRow("yukseklik") << "yukseklik" << QRect(155, 97, 57, 22) << "";
+    QTest::newRow("GroupBox2") << "GroupBox2" << QRect(222, 66, 127, 54) << "";
+    QTest::newRow("CBShowValue") << "CBShowValue" << QRect(11, 11, 86, 15) << "Show Text";
+    QTest::newRow("CBCheckCRC") << "CBCheckCRC" << QRect(11, 33, 78, 16) << "CRC Check";
+    QTest::newRow("RGRotation") << "RGRotation" << QRect(359, 12, 61, 107) << "Rotate";
+    QTest::newRow("GroupBox1") << "GroupBox1" << QRect(427, 12, 72, 106) << "Align";
+    QTest::newRow("RBLeft") << "RBLeft" << QRect(11, 19, 57, 15) << "Left";
+    QTest::newRow("RBRight") << "RBRight" << QRect(11, 48, 49, 16) << "Right";
+    QTest::newRow("RBCenter") << "RBCenter" << QRect(12, 78, 53, 16) << "Center";
+    QTest::newRow("RGStyle") << "RGStyle" << QRect(506, 13, 236, 103) << "Barcode Type";
+    QTest::newRow("Panel1") << "Panel1" << QRect(10, 136, 745, 335) << "";
+    QTest::newRow("Image") << "Image" << QRect(4, 4, 737, 327) << "";
+    QTest::newRow("Button2") << "Button2" << QRect(130, 489, 75, 23) << "&Clipboard";
+    QTest::newRow("BSave") << "BSave" << QRect(208, 489, 71, 23) << "&Save";
+    QTest::newRow("BFont") << "BFont" << QRect(286, 489, 71, 23) << "Fo&nt";
+    QTest::newRow("BKColor") << "BKColor" << QRect(365, 489, 71, 23) << "C&olor";
+    QTest::newRow("BBarColor") << "BBarColor" << QRect(443, 489, 71, 23) << "&Bar color";
+    QTest::newRow("Button1") << "Button1" << QRect(521, 489, 71, 23) << "&Print";
+    QTest::newRow("Button3") << "Button3" << QRect(599, 489, 71, 23) << "&Exit";
+    QTest::newRow("Label1") << "Label1" << QRect(70, 23, 70, 13) << "Barcode Value";
+    QTest::newRow("Label2") << "Label2" << QRect(107, 77, 35, 13) << "Density";
+    QTest::newRow("Label3") << "Label3" << QRect(25, 49, 115, 13) << "Addon (UPC A, EAN 13)";
+  }
+
+  void layoutAndCaptions() {
+    QFETCH(QString, name);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, caption);
+    auto* widget = W().findChild<QWidget*>(name);
+    QVERIFY2(widget != nullptr, qPrintable(name));
+    if (qobject_cast<QLabel*>(widget) != nullptr) {
+      // A caption wider than its box grows away from the side it is aligned to.
+      const bool right = qobject_cast<QLabel*>(widget)->alignment() & Qt::AlignRight;
+      QCOMPARE(right ? widget->geometry().right() : widget->geometry().left(), right ? geometry.right() : geometry.left());
+      QCOMPARE(widget->y(), geometry.y());
+      QVERIFY(widget->width() >= geometry.width() && widget->width() <= geometry.width() + 4);
+    } else {
+      QCOMPARE(widget->geometry(), geometry);
+    }
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) QCOMPARE(button->text(), caption);
+    if (auto* box = qobject_cast<QGroupBox*>(widget)) QCOMPARE(box->title(), caption);
+    if (auto* label = qobject_cast<QLabel*>(widget); label != nullptr && !caption.isEmpty())
+      QCOMPARE(label->text(), caption);
+  }
+
+  void menus() {
+    QStringList seen;
+    for (QAction* menu : W().menuBar()->actions()) {
+      QStringList items;
+      for (QAction* item : menu->menu()->actions()) items << (item->isSeparator() ? QStringLiteral("-") : item->text());
+      seen << menu->text() + QStringLiteral(": ") + items.join(QStringLiteral(" | "));
+    }
+    QCOMPARE(seen, QStringList({"&File: &Copy Clipboard | &Save | &Print | Export P&DF... | - | &Exit",
+                                "Prope&rties: &Font | &Color | &Bar Color", "&Help: &About | Varnok &Web Site"}));
+  }
+
+  void tabOrder() {
+    const QStringList expected{"EValue",       "EAddOn",       "SEDensity",    "RGRotation0", "RGRotation1",
+                               "RGRotation2",  "RGRotation3",  "RBLeft",       "RBRight",     "RBCenter",
+                               "RGStyle0",     "RGStyle9",     "CBShowValue",  "CBCheckCRC",  "yukseklik",
+                               "BSave",        "BFont",        "BKColor",      "BBarColor",   "Button1",
+                               "Button2",      "Button3"};
+    QStringList chain;
+    QWidget* w = W().EValue;
+    for (int i = 0; i < 200 && chain.size() < 40; ++i) {
+      if (expected.contains(w->objectName()) && !chain.contains(w->objectName())) chain << w->objectName();
+      w = w->nextInFocusChain();
+      if (w == W().EValue) break;
+    }
+    QCOMPARE(chain, expected);
+  }
+
+  void oneRefreshPerKeystroke() {
+    W().EValue->setFocus();
+    W().EValue->end(false);
+    const int before = W().RefreshCount();
+    QTest::keyClick(W().EValue, Qt::Key_Backspace);
+    QCOMPARE(W().RefreshCount(), before + 1);
+    QTest::keyClick(W().EValue, '3');
+    QCOMPARE(W().RefreshCount(), before + 2);
+    QVERIFY(Barcode().LastRenderingDrewSymbol());
+
+    // A character EAN-13 cannot encode shows the error picture, and no message.
+    W().EValue->home(false);
+    QTest::keyClick(W().EValue, 'x');
+    QCOMPARE(W().RefreshCount(), before + 3);
+    QVERIFY(!Barcode().LastRenderingDrewSymbol());
+    QVERIFY(W().ScanLine->text().startsWith(QStringLiteral("Does not scan")));
+    QVERIFY(W().Picture().width() < 60);
+    QVERIFY(FMessages.empty());
+  }
+
+  // A character outside Latin-1 never becomes a stand-in the symbol would encode: every style
+  // shows the error picture, with the check on and off.
+  void textOutsideLatin1() {
+    const QString valid[] = {"CODE39", "ABC", "Abc", "1234", "1234", "A123B", "5512345", "869050451111", "03600029145", "123456"};
+    for (int style = 0; style < BarcodeStyleCount; ++style) {
+      W().RGStyleItems->button(style)->click();
+      for (bool check : {true, false}) {
+        if (W().CBCheckCRC->isChecked() != check) W().CBCheckCRC->click();
+        W().EValue->setText(valid[style]);
+        QVERIFY2(Barcode().LastRenderingDrewSymbol(), qPrintable(QStringLiteral("style %1 valid").arg(style)));
+        W().EValue->setText(valid[style] + QChar(0x0100));
+        QVERIFY2(!Barcode().LastRenderingDrewSymbol(), qPrintable(QStringLiteral("style %1 check %2").arg(style).arg(check)));
+        W().EValue->setText(QChar(0x4E2D) + valid[style]);
+        QVERIFY2(!Barcode().LastRenderingDrewSymbol(), qPrintable(QStringLiteral("style %1 check %2").arg(style).arg(check)));
+      }
+    }
+    // Latin-1 reaches the engine byte for byte; an add-on outside it refuses the symbol too.
+    W().EValue->setText(QStringLiteral("\u00e9\u00ff"));
+    QCOMPARE(Barcode().Text(), std::string("\xe9\xff"));
+    W().RGStyleItems->button(bsEAN13)->click();
+    W().EValue->setText(QString::fromStdString(StartValue));
+    W().EAddOn->setText(QStringLiteral("12"));
+    QVERIFY(Barcode().LastRenderingDrewSymbol());
+    W().EAddOn->setText(QStringLiteral("1") + QChar(0x2460));
+    QVERIFY(!Barcode().LastRenderingDrewSymbol());
+    QVERIFY(FMessages.empty());
+  }
+
+  void addOnFieldFollowsStyle() {
+    W().EAddOn->setText(QStringLiteral("12"));
+    QCOMPARE(Barcode().AddOn(), std::string("12"));
+    QCOMPARE(W().ScanLine->text(), QStringLiteral("Scans as EAN-13: 8690504511113 + 12"));
+    for (int style = 0; style < BarcodeStyleCount; ++style) {
+      W().RGStyleItems->button(style)->click();
+      QCOMPARE(Barcode().Style(), static_cast<TBarcodeStyle>(style));
+      QCOMPARE(W().EAddOn->isEnabled(), style == bsEAN13 || style == bsUPCA);
+      QCOMPARE(W().EAddOn->text(), QStringLiteral("12"));
+      QCOMPARE(Barcode().AddOn(), std::string("12"));
+    }
+    // Choosing the selected item again fires nothing.
+    const int before = W().RefreshCount();
+    W().RGStyleItems->button(bsUPCE)->click();
+    W().RGRotationItems->button(br0)->click();
+    QCOMPARE(W().RefreshCount(), before);
+  }
+
+  void alignment() {
+    const int before = W().RefreshCount();
+    QTest::mouseClick(W().RBRight, Qt::LeftButton);
+    QCOMPARE(Barcode().Alignment(), taRightJustify);
+    QCOMPARE(W().RefreshCount(), before + 1);
+    W().RBLeft->click();
+    QCOMPARE(Barcode().Alignment(), taLeftJustify);
+    W().RBCenter->click();
+    QCOMPARE(Barcode().Alignment(), taCenter);
+    W().RBCenter->click();
+    QCOMPARE(W().RefreshCount(), before + 3);
+  }
+
+  void optionsBoxes() {
+    W().CBShowValue->click();
+    QVERIFY(!Barcode().Options().Contains(boShowText) && Barcode().Options().Contains(boCheckCRC));
+    W().CBCheckCRC->click();
+    QVERIFY(Barcode().Options() == TBarcodeOptions{});
+    W().CBShowValue->click();
+    QVERIFY(Barcode().Options() == TBarcodeOptions{boShowText});
+  }
+
+  void rotations() {
+    for (int rotation : {1, 2, 3, 0}) {
+      W().RGRotationItems->button(rotation)->click();
+      QCOMPARE(Barcode().Rotation(), static_cast<TBarcodeRotation>(rotation));
+      const QSize size = W().Picture().size();
+      QCOMPARE(size.height() > size.width(), rotation % 2 == 1);
+      QCOMPARE(W().ScanLine->text(), QStringLiteral("Scans as EAN-13: 8690504511113"));
+      const test::TDecoded read = test::Decode(W().Picture());
+      QCOMPARE(read.Text, StartValue);
+    }
+  }
+
+  void spinEdits_data() {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("whileTyping");
+    QTest::addColumn<QString>("textAfter");
+    QTest::addColumn<double>("after");
+    QTest::addColumn<bool>("errors");
+    // A density of 0 is stored, drawn with 1, and then reads 1.
+    QTest::newRow("density 0") << "SEDensity" << "0" << 1.0 << "1" << 1.0 << false;
+    QTest::newRow("density 25") << "SEDensity" << "25" << 25.0 << "20" << 20.0 << false;
+    QTest::newRow("density 99999 too large") << "SEDensity" << "99999" << 99999.0 << "20" << 20.0 << true;
+    QTest::newRow("density minus") << "SEDensity" << "-" << 1.0 << "-" << 1.0 << false;
+    QTest::newRow("density plus") << "SEDensity" << "+" << 1.0 << "+" << 1.0 << false;
+    QTest::newRow("density empty") << "SEDensity" << "" << 2.0 << "" << 2.0 << false;
+    QTest::newRow("density 7") << "SEDensity" << "7" << 7.0 << "7" << 7.0 << false;
+    QTest::newRow("height 5") << "yukseklik" << "5" << 5.0 << "10" << 10.0 << false;
+    QTest::newRow("height 250") << "yukseklik" << "250" << 250.0 << "200" << 200.0 << false;
+    QTest::newRow("height empty") << "yukseklik" << "" << 15.0 << "" << 15.0 << false;
+    QTest::newRow("height minus") << "yukseklik" << "-" << 10.0 << "-" << 10.0 << false;
+  }
+
+  void spinEdits() {
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    QFETCH(double, whileTyping);
+    QFETCH(QString, textAfter);
+    QFETCH(double, after);
+    QFETCH(bool, errors);
+    auto* spin = W().findChild<TSpinEdit*>(box);
+    QVERIFY(spin != nullptr);
+    const auto value = [&] {
+      return box == QLatin1String("SEDensity") ? double(Barcode().Density()) : Barcode().HeightMM();
+    };
+    ShowActive();
+    spin->setFocus();
+    QVERIFY(spin->hasFocus());
+    QLineEdit* edit = EditOf(spin);
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QCOMPARE(spin->Text(), QString());
+    QTest::keyClicks(edit, typed);
+    QCOMPARE(spin->Text(), typed);
+    QCOMPARE(value(), whileTyping);
+    QCOMPARE(!FMessages.empty(), errors);
+    for (const TMessage& m : FMessages) {
+      QCOMPARE(m.Caption, QApplication::applicationDisplayName());
+      QVERIFY2(m.Text.contains(QStringLiteral("too large")), qPrintable(m.Text));
+    }
+
+    // Another window taking over leaves the typed value alone.
+    QFocusEvent away(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(spin, &away);
+    QCOMPARE(spin->Text(), typed);
+
+    const int before = W().RefreshCount();
+    W().EValue->setFocus();
+    QVERIFY(!spin->hasFocus());
+    QCOMPARE(spin->Text(), textAfter);
+    QCOMPARE(value(), after);
+    // A bound that the component already holds redraws nothing.
+    if (textAfter == typed || (box == QLatin1String("SEDensity") && typed == QLatin1String("0")))
+      QCOMPARE(W().RefreshCount(), before);
+    QVERIFY(Barcode().LastRenderingDrewSymbol());
+  }
+
+  void spinArrows() {
+    TSpinEdit* density = W().SEDensity;
+    QTest::keyClick(density, Qt::Key_Up);
+    QCOMPARE(density->Text(), QStringLiteral("3"));
+    QCOMPARE(Barcode().Density(), 3);
+    density->SetText(QStringLiteral("20"));
+    QTest::keyClick(density, Qt::Key_Up);
+    QCOMPARE(density->Text(), QStringLiteral("20"));
+    QTest::keyClick(density, Qt::Key_Down);
+    QCOMPARE(density->Text(), QStringLiteral("19"));
+    density->SetText(QStringLiteral("-"));
+    QTest::keyClick(density, Qt::Key_Up);
+    QCOMPARE(density->Text(), QStringLiteral("2"));
+    // Only digits and signs can be typed.
+    EditOf(density)->selectAll();
+    QTest::keyClicks(EditOf(density), QStringLiteral("1x 2"));
+    QCOMPARE(density->Text(), QStringLiteral("12"));
+  }
+
+  void fontDialog() {
+    QFont offered;
+    FFontAnswer = [&](QFontDialog& dialog) -> std::optional<QFont> {
+      offered = dialog.currentFont();
+      return std::nullopt;
+    };
+    const TFont start = Barcode().Font();
+    int before = W().RefreshCount();
+    W().BFont->click();
+    // The dialog opens on the face that is drawn for the component's font.
+    QCOMPARE(offered.family(), QFontInfo(QFont(QStringLiteral("Times New Roman"))).family());
+    QCOMPARE(offered.pointSize(), 9);
+    QCOMPARE(W().RefreshCount(), before);
+    QVERIFY(Barcode().Font() == start);
+
+    // Confirming without a change still redraws once.
+    FFontAnswer = [](QFontDialog& dialog) -> std::optional<QFont> { return dialog.currentFont(); };
+    W().Font1->trigger();
+    QCOMPARE(W().RefreshCount(), before + 1);
+    QCOMPARE(QString::fromStdString(Barcode().Font().Name), offered.family());
+    QCOMPARE(Barcode().Font().Size, 9);
+
+    FFontAnswer = [](QFontDialog&) -> std::optional<QFont> {
+      QFont f(QStringLiteral("Liberation Sans"));
+      f.setPointSize(12);
+      f.setBold(true);
+      f.setUnderline(true);
+      return f;
+    };
+    W().BFont->click();
+    const TFont& font = Barcode().Font();
+    QCOMPARE(font.Name, std::string("Liberation Sans"));
+    QCOMPARE(font.Size, 12);
+    QCOMPARE(font.Height, 16);
+    QCOMPARE(font.Style, unsigned(fsBold | fsUnderline));
+    QCOMPARE(font.Color, start.Color);
+    QCOMPARE(font.Charset, start.Charset);
+    QVERIFY(test::Decode(W().Picture()).Valid);
+
+    // A family name the engine cannot hold is refused with a message.
+    FFontAnswer = [](QFontDialog&) -> std::optional<QFont> { return QFont(QStringLiteral("\u5b8b\u4f53")); };
+    before = W().RefreshCount();
+    W().BFont->click();
+    QCOMPARE(W().RefreshCount(), before);
+    QCOMPARE(Barcode().Font().Name, std::string("Liberation Sans"));
+    QCOMPARE(FMessages.size(), size_t(1));
+    QVERIFY(FMessages[0].Text.contains(QStringLiteral("Latin-1")));
+  }
+
+  void colourDialogs() {
+    QColor offered;
+    QColorDialog* first = nullptr;
+    QColorDialog* second = nullptr;
+    FColorAnswer = [&](QColorDialog& dialog) -> std::optional<QColor> {
+      offered = dialog.currentColor();
+      first = &dialog;
+      return QColor(255, 0, 0);
+    };
+    W().BKColor->click();
+    QCOMPARE(offered, QColor(255, 255, 255));
+    QCOMPARE(Barcode().ColorBK(), RGBToColor(255, 0, 0));
+    QCOMPARE(W().Picture().pixelColor(0, 0), QColor(255, 0, 0));
+
+    FColorAnswer = [&](QColorDialog& dialog) -> std::optional<QColor> {
+      offered = dialog.currentColor();
+      second = &dialog;
+      return QColor(0, 0, 255);
+    };
+    W().BarColor1->trigger();
+    QCOMPARE(offered, QColor(0, 0, 0));
+    QCOMPARE(Barcode().ColorBar(), RGBToColor(0, 0, 255));
+    QCOMPARE(first, second);
+
+    FColorAnswer = [](QColorDialog&) -> std::optional<QColor> { return std::nullopt; };
+    const int before = W().RefreshCount();
+    W().Color1->trigger();
+    W().BBarColor->click();
+    QCOMPARE(W().RefreshCount(), before);
+    QCOMPARE(Barcode().ColorBK(), RGBToColor(255, 0, 0));
+    QCOMPARE(Barcode().ColorBar(), RGBToColor(0, 0, 255));
+  }
+
+  void save_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("no extension gets bmp") << "label" << "label.bmp";
+    QTest::newRow("png name holds a bmp") << "label.png" << "label.png";
+    QTest::newRow("bmp name") << "label.bmp" << "label.bmp";
+  }
+
+  void save() {
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    FFileAnswer = [&](QFileDialog& dialog) {
+      if (dialog.defaultSuffix() != QLatin1String("bmp")) return QString();
+      if (dialog.nameFilters() != QStringList{"Bitmaps (*.bmp)", "All files (*.*)"}) return QString();
+      return Path(typed);
+    };
+    W().BSave->click();
+    QVERIFY(FMessages.empty());
+    QFile file(Path(written));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.read(2), QByteArray("BM"));
+    file.close();
+    const QImage saved(Path(written), "BMP");
+    QCOMPARE(Rgb(saved), Rgb(W().Picture()));
+    QCOMPARE(test::Decode(saved).Text, StartValue);
+  }
+
+  void saveFailures_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("missing directory") << "missing";
+    QTest::newRow("read-only directory") << "readonly";
+    QTest::newRow("a directory's name") << "directory";
+    QTest::newRow("a full device") << "device";
+  }
+
+  // A failed save says why and loses nothing: the picture stays and a file already there
+  // keeps its content.
+  void saveFailures() {
+    QFETCH(QString, kind);
+    QString target;
+    if (kind == QLatin1String("missing")) target = Path(QStringLiteral("no/such/dir/x.bmp"));
+    if (kind == QLatin1String("readonly")) {
+      if (geteuid() == 0) QSKIP("permissions do not hold back root");
+      QVERIFY(QDir(FDir->path()).mkdir(QStringLiteral("ro")));
+      QVERIFY(QFile::setPermissions(Path(QStringLiteral("ro")), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+      target = Path(QStringLiteral("ro/x.bmp"));
+    }
+    if (kind == QLatin1String("directory")) {
+      QVERIFY(QDir(FDir->path()).mkdir(QStringLiteral("d.bmp")));
+      target = Path(QStringLiteral("d.bmp"));
+    }
+    if (kind == QLatin1String("device")) {
+      // A private node of the full device, so that nothing system-wide is at stake.
+      target = Path(QStringLiteral("full.bmp"));
+      if (mknod(QFile::encodeName(target).constData(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+        QSKIP("can't make a device node here");
+    }
+    const QImage before = W().Picture();
+    FFileAnswer = [&](QFileDialog&) { return target; };
+    W().Save2->trigger();
+    QCOMPARE(FMessages.size(), size_t(1));
+    QCOMPARE(FMessages[0].Caption, QApplication::applicationDisplayName());
+    QVERIFY2(FMessages[0].Text.startsWith(QStringLiteral("Can't save the bitmap to")), qPrintable(FMessages[0].Text));
+    QCOMPARE(W().Picture(), before);
+    if (kind == QLatin1String("device")) {
+      struct stat st {};
+      QCOMPARE(stat(QFile::encodeName(target).constData(), &st), 0);
+      QVERIFY(S_ISCHR(st.st_mode));
+    }
+    if (kind == QLatin1String("directory")) QVERIFY(QFileInfo(target).isDir());
+    // The window goes on.
+    FMessages.clear();
+    FFileAnswer = [&](QFileDialog&) { return Path(QStringLiteral("ok.bmp")); };
+    W().BSave->click();
+    QVERIFY(FMessages.empty());
+    QVERIFY(QFile::exists(Path(QStringLiteral("ok.bmp"))));
+  }
+
+  void saveCancelled() {
+    FFileAnswer = [](QFileDialog&) { return QString(); };
+    W().BSave->click();
+    QVERIFY(FMessages.empty());
+    QVERIFY(QDir(FDir->path()).isEmpty());
+  }
+
+  void clipboard() {
+    QGuiApplication::clipboard()->clear();
+    W().Button2->click();
+    QCOMPARE(Rgb(QGuiApplication::clipboard()->image()), Rgb(W().Picture()));
+    W().RGRotationItems->button(br90)->click();
+    W().SAve1->trigger();
+    QCOMPARE(Rgb(QGuiApplication::clipboard()->image()), Rgb(W().Picture()));
+    QCOMPARE(test::Decode(QGuiApplication::clipboard()->image()).Text, StartValue);
+  }
+
+  void printToFile() {
+    const QString pdf = Path(QStringLiteral("page.pdf"));
+    W().Platform().SetPdfOutput(pdf, 300);
+    QStringList shown;
+    FPrintAnswer = [&](TFormPrint& dialog) {
+      dialog.show();
+      shown << dialog.ELeft->text() + QLatin1Char(' ') + dialog.ETop->text() + QLatin1Char(' ') + dialog.EWidth->text();
+      dialog.ELeft->setText(QStringLiteral("20"));
+      dialog.EWidth->setText(QStringLiteral("0.3"));
+      dialog.BOKClick();
+      return dialog.result();
+    };
+    const int before = W().RefreshCount();
+    W().Button1->click();
+    QVERIFY(FMessages.empty());
+    QCOMPARE(Barcode().BarWidthMM(), 0.3);
+    QCOMPARE(W().RefreshCount(), before + 1);
+    QCOMPARE(Barcode().Density(), 2);
+    const QImage page = RenderPdf(pdf, Path(QStringLiteral("page")));
+    QVERIFY(!page.isNull());
+    const test::TDecoded read = test::Decode(page);
+    QCOMPARE(read.Format, std::string("EAN-13"));
+    QCOMPARE(read.Text, StartValue);
+
+    // A fresh dialog each time: what was typed before is gone.
+    W().Print1->trigger();
+    QCOMPARE(shown, QStringList({"10.00 10.00 0.20", "10.00 10.00 0.20"}));
+
+    // Cancelled: nothing printed, nothing changed.
+    QVERIFY(QFile::remove(pdf));
+    FPrintAnswer = [](TFormPrint& dialog) {
+      dialog.show();
+      dialog.EWidth->setText(QStringLiteral("0.5"));
+      dialog.BCancelClick();
+      return dialog.result();
+    };
+    W().Button1->click();
+    QVERIFY(!QFile::exists(pdf));
+    QCOMPARE(Barcode().BarWidthMM(), 0.3);
+    W().Platform().ClearPdfOutput();
+  }
+
+  void printWithoutPrinter() {
+    if (W().Platform().CurrentPrinter() != nullptr) QSKIP("a print queue is reachable from this test");
+    FPrintAnswer = AcceptPrint();
+    W().Button1->click();
+    QCOMPARE(FMessages.size(), size_t(1));
+    QCOMPARE(FMessages[0].Text, QStringLiteral("Can't find printer"));
+    QCOMPARE(FMessages[0].Caption, QApplication::applicationDisplayName());
+    // Still usable.
+    const int before = W().RefreshCount();
+    W().EValue->setText(QStringLiteral("4006381333931"));
+    QCOMPARE(W().RefreshCount(), before + 1);
+    QCOMPARE(W().ScanLine->text(), QStringLiteral("Scans as EAN-13: 4006381333931"));
+  }
+
+  void exportPdf() {
+    FPrintAnswer = AcceptPrint(QStringLiteral("5"));
+    QString suffix;
+    FFileAnswer = [&](QFileDialog& dialog) {
+      suffix = dialog.defaultSuffix();
+      return Path(QStringLiteral("export"));
+    };
+    W().ExportPdf1->trigger();
+    QVERIFY2(FMessages.empty(), FMessages.empty() ? "" : qPrintable(FMessages[0].Text));
+    QCOMPARE(suffix, QStringLiteral("pdf"));
+    const QString pdf = Path(QStringLiteral("export.pdf"));
+    const QImage page = RenderPdf(pdf, Path(QStringLiteral("export")));
+    QCOMPARE(test::Decode(page).Text, StartValue);
+    // The PDF file was for that one job.
+    if (qEnvironmentVariableIsSet("CUPS_SERVER")) QCOMPARE(W().Platform().CurrentPrinter(), nullptr);
+
+    // A file that can't be written: a message, and the PDF output is still taken down.
+    FFileAnswer = [&](QFileDialog&) { return Path(QStringLiteral("no/such/dir/x.pdf")); };
+    W().ExportPdf1->trigger();
+    QCOMPARE(FMessages.size(), size_t(1));
+    QVERIFY2(FMessages[0].Text.contains(QStringLiteral("x.pdf")), qPrintable(FMessages[0].Text));
+    if (qEnvironmentVariableIsSet("CUPS_SERVER")) QCOMPARE(W().Platform().CurrentPrinter(), nullptr);
+
+    // Cancelling either dialog writes nothing.
+    FMessages.clear();
+    FFileAnswer = [](QFileDialog&) { return QString(); };
+    W().ExportPdf1->trigger();
+    FPrintAnswer = nullptr;
+    FFileAnswer = [&](QFileDialog&) { return Path(QStringLiteral("never.pdf")); };
+    W().ExportPdf1->trigger();
+    QVERIFY(!QFile::exists(Path(QStringLiteral("never.pdf"))));
+    QVERIFY(FMessages.empty());
+  }
+
+  void aboutBoxAndWebSite() {
+    Tabout about;
+    about.OpenUrl = [this](const QUrl& url) { FOpened.push_back(url); };
+    W().SetAboutBox(&about);
+    QCOMPARE(about.windowTitle(), QStringLiteral("Varnok Zimbrel"));
+    QVERIFY(!about.isVisible());
+    W().About1->trigger();
+    QVERIFY(about.isVisible());
+    W().About1->trigger();
+    QVERIFY(about.isVisible());
+    QVERIFY(about.close());
+    QVERIFY(!about.isVisible());
+    W().About1->trigger();
+    QVERIFY(about.isVisible());
+    QCOMPARE(about.Image1->cursor().shape(), Qt::PointingHandCursor);
+
+    W().WebSite1->trigger();
+    QCOMPARE(FOpened.size(), size_t(1));
+    QTest::mouseClick(about.Image1, Qt::LeftButton, {}, QPoint(50, 50));
+    QCOMPARE(FOpened.size(), size_t(2));
+    QCOMPARE(FOpened[0], WebSiteAddress());
+    QCOMPARE(FOpened[1], WebSiteAddress());
+    QCOMPARE(FOpened[0].scheme(), QStringLiteral("https"));
+  }
+
+  void webSiteSetting_data() {
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("https") << "https://example.org/zimbrel" << true;
+    QTest::newRow("http") << "http://example.org/" << true;
+    QTest::newRow("a local file") << "file:///etc/passwd" << false;
+    QTest::newRow("script") << "javascript:alert(1)" << false;
+    QTest::newRow("a command") << "xterm -e sh" << false;
+  }
+
+  void webSiteSetting() {
+    QFETCH(QString, setting);
+    QFETCH(bool, taken);
+    const QUrl standard = WebSiteAddress();
+    qputenv("ZIMBREL_WEB_SITE", setting.toUtf8());
+    const QUrl chosen = WebSiteAddress();
+    qputenv("ZIMBREL_WEB_SITE", "");
+    QCOMPARE(chosen, taken ? QUrl(setting) : standard);
+  }
+
+  void aboutPicture() {
+    const QImage picture = Tabout::MakePicture();
+    QCOMPARE(picture.size(), QSize(200, 141));
+    QCOMPARE(picture.format(), QImage::Format_Indexed8);
+    QVERIFY(picture.colorCount() <= 16);
+    const test::TDecoded read = test::Decode(picture);
+    QCOMPARE(read.Format, std::string("Code128"));
+    QCOMPARE(read.Text, std::string("ZIMBREL"));
+  }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "MainWindowTest.moc"
