@@ -5,6 +5,7 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QLabel>
 #include <QMessageBox>
 
 namespace zimbrel {
@@ -59,6 +60,15 @@ QFont FormFont() {
   face.setStyleHint(QFont::SansSerif);
   face.setPixelSize(11);
   return face;
+}
+
+void FitCaption(QLabel* label) {
+  const int needed = label->fontMetrics().horizontalAdvance(label->text());
+  const QRect box = label->geometry();
+  if (needed <= box.width()) return;
+  const int extra = needed - box.width();
+  const bool right = (label->alignment() & Qt::AlignRight) != 0;
+  label->setGeometry(box.adjusted(right ? -extra : 0, 0, right ? 0 : extra, 0));
 }
 
 void RunGuarded(const TDesktop& desktop, QWidget* parent, const std::function<void()>& handler) noexcept {

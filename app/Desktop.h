@@ -13,6 +13,7 @@ class QColorDialog;
 class QDialog;
 class QFileDialog;
 class QFontDialog;
+class QLabel;
 class QWidget;
 
 namespace zimbrel {
@@ -42,6 +43,10 @@ QUrl WebSiteAddress();
 // The face of every window: 11 pixels high, the design's face where it exists, else one of
 // the same metrics.
 QFont FormFont();
+
+// Like a label that sizes itself: a caption wider than its box grows the box away from the
+// side it is aligned to, rather than being cut.
+void FitCaption(QLabel* label);
 
 // Runs a handler so that no exception reaches Qt's event loop: one that escapes is shown in
 // an error box captioned with the application's title, and the program goes on.

@@ -22,7 +22,6 @@
 
 #include <cmath>
 
-#include "PlatformErrors.h"
 #include "PrintFo.h"
 #include "QtBitmap.h"
 #include "QtCanvas.h"
@@ -50,14 +49,7 @@ QLabel* NewLabel(QWidget* parent, const char* name, const char* text, const QRec
   label->setObjectName(QString::fromLatin1(name));
   label->setGeometry(geometry);
   label->setAlignment(alignment);
-  // Like a label that sizes itself: a caption wider than its box grows away from the side
-  // it is aligned to, rather than being cut.
-  const int needed = label->fontMetrics().horizontalAdvance(label->text());
-  if (needed > geometry.width()) {
-    const int extra = needed - geometry.width();
-    label->setGeometry(geometry.adjusted((alignment & Qt::AlignRight) ? -extra : 0, 0,
-                                         (alignment & Qt::AlignRight) ? 0 : extra, 0));
-  }
+  FitCaption(label);
   return label;
 }
 
@@ -465,13 +457,7 @@ void TFormMain::SavePreview() {
   if (chosen.isEmpty()) return;
   auto* picture = dynamic_cast<TQtBitmap*>(FPicture.get());
   if (picture == nullptr) throw EBarcodeError("There is no picture to save yet");
-  const QString fileName = WithDefaultSuffix(chosen, QStringLiteral("bmp"));
-  // Saving goes through a new file renamed over the old one, which would replace a device
-  // or a pipe by a plain file: only plain files are written.
-  const QFileInfo target(fileName);
-  if (target.exists() && !target.isFile())
-    throw EFileError(QStringLiteral("Can't save the bitmap to \"%1\": it is not a regular file").arg(fileName).toStdString());
-  picture->SaveToFile(fileName);
+  picture->SaveToFile(WithDefaultSuffix(chosen, QStringLiteral("bmp")));
 }
 
 void TFormMain::CopyPreview() {

@@ -19,6 +19,7 @@ QLabel* NewLabel(QWidget* parent, const char* name, const QString& text, const Q
   auto* label = new QLabel(text, parent);
   label->setObjectName(QString::fromLatin1(name));
   label->setGeometry(geometry);
+  FitCaption(label);
   return label;
 }
 
