@@ -403,7 +403,8 @@ int RunBatch(const TCliOptions& options, std::FILE* err) {
       continue;
     }
     const QString name = line.Name.isEmpty() ? QString::number(number).rightJustified(6, QLatin1Char('0')) : line.Name;
-    const QString target = dir.filePath(name + QLatin1Char('.') + extension);
+    // Joined by hand: QDir::filePath takes a name starting with ":" for a resource path.
+    const QString target = dir.absolutePath() + QLatin1Char('/') + name + QLatin1Char('.') + extension;
     // Saving replaces the file at that name; a link there would send the symbol elsewhere.
     if (QFileInfo(target).isSymLink()) {
       Report(err, progress, where + QStringLiteral("\"%1\" is a symbolic link; not replaced").arg(target));

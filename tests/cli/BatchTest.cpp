@@ -29,7 +29,8 @@ TEST(Batch, GoodAndBadLinesAndEscapingNames) {
       "869050451111\ta\\b\n"     // 8
       "869050451111\tx\x01y\n"   // 9
       "\xC4\x9E\n"               // 10: beyond Latin-1
-      "590123412345\t\xC3\xA9t\xC3\xA9 2\r\n";  // 11: UTF-8 name with a space, CR LF
+      "590123412345\t\xC3\xA9t\xC3\xA9 2\r\n"  // 11: UTF-8 name with a space, CR LF
+      "590123412345\t:colon\n";               // 12: a plain name, not a resource path
   QFile file(root.filePath("in/list.txt"));
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   file.write(list);
@@ -38,7 +39,7 @@ TEST(Batch, GoodAndBadLinesAndEscapingNames) {
   const TCliRun run =
       RunCli({"--batch", "list.txt", "--out-dir", "out", "-s", "ean13", "--format", "bmp", "--verify"}, root.filePath("in"));
   EXPECT_EQ(run.ExitCode, 1);
-  EXPECT_EQ(FilesIn(root.filePath("in/out")), (QStringList{"000002.bmp", "first.bmp", "\u00e9t\u00e9 2.bmp"}));
+  EXPECT_EQ(FilesIn(root.filePath("in/out")), (QStringList{"000002.bmp", ":colon.bmp", "first.bmp", "\u00e9t\u00e9 2.bmp"}));
   EXPECT_EQ(FilesIn(root.filePath("in")), QStringList{"list.txt"});
   EXPECT_EQ(FilesIn(root.path()), QStringList{});
   EXPECT_FALSE(QFile::exists("/tmp/abs.bmp"));
