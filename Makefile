@@ -56,7 +56,9 @@ bench:
 	bash scripts/install-deps.sh bench
 	cmake -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release -DZIMBREL_BENCH=ON -DBUILD_TESTING=OFF $(CMAKE_FLAGS)
 	cmake --build $(BUILD)-bench -j$(JOBS) --target zimbrel_bench
+	cmake --build $(BUILD)-bench -j$(JOBS) --target zimbrel-cli
 	$(BUILD)-bench/bin/zimbrel_bench --benchmark_min_time=0.2
+	bash bench/batch.sh $(BUILD)-bench
 
 clean:
 	rm -rf $(BUILD)

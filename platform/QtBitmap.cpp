@@ -45,7 +45,7 @@ void TQtBitmap::SetSize(int width, int height) {
     FImage = QImage();
     return;
   }
-  const bool tooLarge = static_cast<long long>(width) * height * 4 > MaxBitmapBytes;
+  const bool tooLarge = static_cast<long long>(width) * height > MaxBitmapBytes / 4;
   QImage image = tooLarge ? QImage() : QImage(width, height, QImage::Format_RGB32);
   if (image.isNull()) {
     FImage = QImage();

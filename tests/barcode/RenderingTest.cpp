@@ -502,10 +502,8 @@ TEST_F(Rendering, ErrorsForSizesThatCannotBeDrawn) {
     } catch (const EBarcodeError& e) {
       EXPECT_EQ(std::string(e.what()).rfind(c.Message, 0), 0u) << e.what();
     }
-    // Nothing was allocated at that size.
-    if (platform.LastCanvas) {
-      EXPECT_EQ(platform.LastCanvas->Fills.size(), 0u);
-    }
+    // No picture was made at that size (the bitmap itself is gone with the exception).
+    EXPECT_TRUE(platform.SizesSet.empty());
   }
   // Zero or negative heights show the error picture.
   for (double height : {0.0, -1.0}) {

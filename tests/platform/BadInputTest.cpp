@@ -2,10 +2,12 @@
 // raises the one clear message that says why; nothing else escapes and nothing crashes.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <limits>
 #include <string>
@@ -181,6 +183,41 @@ TEST_F(BadInput, AddOnsOfEveryLength) {
       }
     }
   }
+}
+
+}  // namespace
+}  // namespace zimbrel
+
+namespace zimbrel {
+namespace {
+
+// Run under LeakSanitizer by the sanitizer build: 10,000 renderings of varied symbols leave
+// nothing behind. The resident size is printed for the record.
+TEST(ManyRenderings, LeaveNothingBehind) {
+  auto residentKiB = [] {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+      if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toInt();
+    return -1;
+  };
+  const char* texts[] = {"869050451111", "AB-12", "Zimbrel 1.0", "1234567", "A40156B", "0123456"};
+  TQtPlatform platform;
+  TQuorvBarcode bc;
+  bc.SetPlatform(&platform);
+  int afterWarmUp = 0;
+  for (int i = 0; i < 10000; ++i) {
+    bc.SetStyle(static_cast<TBarcodeStyle>(i % BarcodeStyleCount));
+    bc.SetText(texts[i % 6] + std::to_string(i % 97));
+    bc.SetRotation(static_cast<TBarcodeRotation>((i / 10) % 4));
+    bc.SetDensity(1 + (i / 40) % 3);
+    bc.SetAddOn(i % 3 == 0 ? "12" : "52495");
+    auto bitmap = bc.GetBitmap();
+    ASSERT_NE(bitmap, nullptr);
+    if (i == 999) afterWarmUp = residentKiB();
+  }
+  std::printf("resident size after 1,000 renderings: %d KiB, after 10,000: %d KiB\n", afterWarmUp,
+              residentKiB());
 }
 
 }  // namespace

@@ -16,6 +16,7 @@ std::unique_ptr<TBitmap> TFakePlatform::NewBitmap() {
   bitmap->Fake().CharWidthOther = CharWidthOther;
   bitmap->Fake().Height = Height;
   LastCanvas = &bitmap->Fake();
+  bitmap->SizeLog = &SizesSet;
   return bitmap;
 }
 

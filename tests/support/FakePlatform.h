@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Platform.h"
@@ -90,8 +91,10 @@ public:
   void SetSize(int width, int height) override {
     FWidth = width, FHeight = height;
     ++SizeSets;
+    if (SizeLog) SizeLog->emplace_back(width, height);
   }
   int SizeSets = 0;
+  std::vector<std::pair<int, int>>* SizeLog = nullptr;  // outlives the bitmap
 
 private:
   TFakeCanvas FCanvas;
@@ -129,7 +132,9 @@ public:
   TPrinter* CurrentPrinter() override { return Printer.get(); }
 
   // The canvas of the last bitmap made, with the metrics below applied to each new one.
+  // It dies with its bitmap; SizesSet outlives them all.
   TFakeCanvas* LastCanvas = nullptr;
+  std::vector<std::pair<int, int>> SizesSet;
   int CharWidthX = 7;
   int CharWidthOther = 6;
   int Height = 15;
