@@ -70,14 +70,39 @@ TQtCanvas::TQtCanvas(int dpiX, int dpiY, TTextWidthCache* widthCache)
   FontChanged();
 }
 
+TTextWidthCache::TFontEntry TTextWidthCache::Resolve(const TFont& font, int dpiY) {
+  TFontEntry entry;
+  entry.Font = ToQFont(font, dpiY);
+  entry.Raw = QRawFont::fromFont(entry.Font);
+  const QFontMetrics metrics(entry.Font);
+  entry.Height = metrics.height();
+  entry.Ascent = metrics.ascent();
+  entry.Key = entry.Font.key() + QLatin1Char('/') + QString::number(dpiY) + QLatin1Char('/');
+  return entry;
+}
+
+TTextWidthCache::TFontEntry TTextWidthCache::Font(const TFont& font, int dpiY) {
+  std::string key = font.Name;
+  key += '\0';
+  key += std::to_string(font.Size) + '/' + std::to_string(font.Style) + '/' + std::to_string(dpiY);
+  auto it = FFonts.find(key);
+  if (it == FFonts.end()) {
+    if (FFonts.size() >= MaxFonts) FFonts.clear();
+    it = FFonts.emplace(std::move(key), Resolve(font, dpiY)).first;
+  }
+  return it->second;
+}
+
 void TQtCanvas::EnsureFont() {
   if (!FFontDirty) return;
   FFontDirty = false;
-  FQFont = ToQFont(FFont, FDpiY);
-  FMetrics.reset();
-  FRawFont = QRawFont();
-  FFontKey = FQFont.key() + QLatin1Char('/') + QString::number(FMetricsDevice ? FMetricsDevice->logicalDpiY() : 0) +
-             QLatin1Char('/');
+  const TTextWidthCache::TFontEntry entry =
+      FWidthCache != nullptr ? FWidthCache->Font(FFont, FDpiY) : TTextWidthCache::Resolve(FFont, FDpiY);
+  FQFont = entry.Font;
+  FRawFont = entry.Raw;
+  FFontKey = entry.Key;
+  FFontHeight = entry.Height;
+  FFontAscent = entry.Ascent;
 }
 
 TQtCanvas::~TQtCanvas() { End(); }
@@ -141,6 +166,14 @@ bool TQtCanvas::SetFontAngle(int tenthsOfDegree) {
   return true;
 }
 
+uchar* TQtCanvas::RasterBits() {
+  if (FRasterBits == nullptr) {
+    FRasterBits = FRaster->bits();
+    FRasterStride = FRaster->bytesPerLine();
+  }
+  return FRasterBits;
+}
+
 void TQtCanvas::FillClipped(long long left, long long top, long long right, long long bottom,
                             const QColor& color) {
   if (FDevice == nullptr) return;
@@ -152,12 +185,8 @@ void TQtCanvas::FillClipped(long long left, long long top, long long right, long
   if (FRaster != nullptr) {
     // Bars are thousands of one-pixel lines: write them straight into the picture. The
     // raster painter draws synchronously into the same memory, so the order is kept.
-    if (FRasterBits == nullptr) {
-      FRasterBits = FRaster->bits();
-      FRasterStride = FRaster->bytesPerLine();
-    }
     const QRgb pixel = color.rgb();
-    uchar* row = FRasterBits + top * FRasterStride;
+    uchar* row = RasterBits() + top * FRasterStride;
     for (long long y = top; y < bottom; ++y, row += FRasterStride) {
       auto* line = reinterpret_cast<QRgb*>(row);
       std::fill(line + left, line + right, pixel);
@@ -175,7 +204,16 @@ void TQtCanvas::LineTo(int x, int y) {
   const QPoint from = FPos;
   FPos = QPoint(x, y);
   if (from == FPos) return;
-  const QColor color = ToQColor(FPenColor);
+  if (FRaster != nullptr && FPenWidth <= 1 && from.x() == x) {
+    // The bars: one pixel per row, written straight into the picture.
+    if (x < 0 || x >= FRaster->width()) return;
+    const long long top = std::max<long long>(y > from.y() ? from.y() : y + 1LL, 0);
+    const long long bottom = std::min<long long>(y > from.y() ? y : from.y() + 1LL, FRaster->height());
+    uchar* row = RasterBits() + top * FRasterStride;
+    for (long long r = top; r < bottom; ++r, row += FRasterStride) reinterpret_cast<QRgb*>(row)[x] = FPenPixel;
+    return;
+  }
+  const QColor color = QColor::fromRgb(FPenPixel);
   const long long width = std::max(FPenWidth, 1);
   const long long before = (width - 1) / 2;  // a wide pen straddles the line
   const long long x0 = from.x(), y0 = from.y(), x1 = x, y1 = y;
@@ -203,11 +241,6 @@ void TQtCanvas::FillRect(const TRect& rect) {
   FillClipped(rect.Left, rect.Top, rect.Right, rect.Bottom, ToQColor(FBrushColor));
 }
 
-const QFontMetrics& TQtCanvas::Metrics() {
-  EnsureFont();
-  if (!FMetrics) FMetrics.emplace(FMetricsDevice != nullptr ? QFontMetrics(FQFont, FMetricsDevice) : QFontMetrics(FQFont));
-  return *FMetrics;
-}
 
 static QString Latin1(const std::string& text) {
   return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
@@ -215,9 +248,6 @@ static QString Latin1(const std::string& text) {
 
 int TQtCanvas::Layout(const QString& text, QList<quint32>* glyphs, QList<QPointF>* positions) {
   EnsureFont();
-  if (!FRawFont.isValid()) {
-    FRawFont = FWidthCache != nullptr ? FWidthCache->RawFont(FFontKey, FQFont) : QRawFont::fromFont(FQFont);
-  }
   if (!FRawFont.isValid()) return 0;
   const QList<quint32> indexes = FRawFont.glyphIndexesForString(text);
   const QList<QPointF> advances = FRawFont.advancesForGlyphIndexes(indexes, QRawFont::KernedAdvances);
@@ -244,11 +274,14 @@ int TQtCanvas::TextWidth(const std::string& text) {
   return width;
 }
 
-int TQtCanvas::TextHeight(const std::string&) { return Metrics().height(); }
+int TQtCanvas::TextHeight(const std::string&) {
+  EnsureFont();
+  return FFontHeight;
+}
 
 void TQtCanvas::TextOut(int x, int y, const std::string& text) {
   const QString str = Latin1(text);
-  const QRect cell(0, 0, TextWidth(text), Metrics().height());
+  const QRect cell(0, 0, TextWidth(text), TextHeight(text));
   if (cell.isEmpty()) return;
   QPainter* painter = Painter();
   if (painter == nullptr) return;
@@ -276,7 +309,7 @@ void TQtCanvas::TextOut(int x, int y, const std::string& text) {
     run.setPositions(positions);
     run.setUnderline(FQFont.underline());
     run.setStrikeOut(FQFont.strikeOut());
-    painter->drawGlyphRun(QPointF(0, Metrics().ascent()), run);
+    painter->drawGlyphRun(QPointF(0, FFontAscent), run);
   }
   painter->restore();
 }

@@ -11,6 +11,8 @@
 #include <QRect>
 
 #include <optional>
+#include <string>
+#include <unordered_map>
 
 #include "Platform.h"
 #include "Types.h"
@@ -27,29 +29,34 @@ QColor ToQColor(TColor color);
 // pixel size, so measurement and drawing agree on every device, screen or not.
 QFont ToQFont(const TFont& font, int dpiY);
 
-// Text widths by font and text, shared by the canvases of one platform: every rendering
-// measures the same few strings ("X", "0", the digit groups) on a new bitmap.
+// Fonts and text widths shared by the canvases of one platform: every rendering makes a new
+// bitmap and measures the same font and the same few strings ("X", "0", digit groups) again.
 class TTextWidthCache {
 public:
+  // A font resolved for drawing and measuring at a vertical resolution.
+  struct TFontEntry {
+    QFont Font;
+    QRawFont Raw;
+    QString Key;  // identifies font and resolution among the cached widths
+    int Height = 0;
+    int Ascent = 0;
+  };
+  static TFontEntry Resolve(const TFont& font, int dpiY);
+  // The entry of a font, made once (a copy: entries share their Qt data).
+  TFontEntry Font(const TFont& font, int dpiY);
+
   // The cached width, or -1.
   int Find(const QString& key) const { return FWidths.value(key, -1); }
   void Insert(const QString& key, int width) {
     if (FWidths.size() >= MaxEntries) FWidths.clear();
     FWidths.insert(key, width);
   }
-  // The raw font of a font key, made once.
-  QRawFont RawFont(const QString& fontKey, const QFont& font) {
-    auto it = FRawFonts.constFind(fontKey);
-    if (it != FRawFonts.constEnd()) return *it;
-    if (FRawFonts.size() >= MaxFonts) FRawFonts.clear();
-    return *FRawFonts.insert(fontKey, QRawFont::fromFont(font));
-  }
 
 private:
   static constexpr qsizetype MaxEntries = 4096;
-  static constexpr qsizetype MaxFonts = 64;
+  static constexpr std::size_t MaxFonts = 64;
   QHash<QString, int> FWidths;
-  QHash<QString, QRawFont> FRawFonts;
+  std::unordered_map<std::string, TFontEntry> FFonts;
 };
 
 // The engine's canvas over a QPainter. Drawing is aliased and in integer device pixels.
@@ -74,7 +81,10 @@ public:
 
   int DpiX() const override { return FDpiX; }
   int DpiY() const override { return FDpiY; }
-  void SetPenColor(TColor color) override { FPenColor = color; }
+  void SetPenColor(TColor color) override {
+    FPenColor = color;
+    FPenPixel = ToQColor(color).rgb();
+  }
   void SetPenWidth(int width) override { FPenWidth = width; }
   void SetBrushColor(TColor color) override { FBrushColor = color; }
   void SetFont(const TFont& font) override;
@@ -100,7 +110,8 @@ private:
   // Fills a rectangle given in 64-bit coordinates, cut to the device so that far-off
   // coordinates cost nothing.
   void FillClipped(long long left, long long top, long long right, long long bottom, const QColor& color);
-  const QFontMetrics& Metrics();
+  // Pixels of the picture, taken at the first write of a drawing.
+  uchar* RasterBits();
   // Glyphs and pen positions of a text on one line from x = 0; returns its width. Text is
   // laid out from the font's own glyph advances (with kerning): Latin-1 needs no shaping.
   int Layout(const QString& text, QList<quint32>* glyphs, QList<QPointF>* positions);
@@ -121,8 +132,10 @@ private:
   TFont FFont;
   QFont FQFont;
   QString FFontKey;  // identifies the font and resolution in the width cache
-  std::optional<QFontMetrics> FMetrics;
   QRawFont FRawFont;
+  int FFontHeight = 0;
+  int FFontAscent = 0;
+  QRgb FPenPixel = 0xFF000000;  // the pen colour as a pixel, for lines written into the picture
   TTextWidthCache* FWidthCache = nullptr;
   // The device as a 32-bit image, for pen lines and fills written straight into its pixels.
   QImage* FRaster = nullptr;
