@@ -274,7 +274,7 @@ void TFormMain::createControls() {
 }
 
 void TFormMain::createMenus() {
-  const auto addItem = [this](QMenu* menu, const char* name, const char* caption) {
+  const auto addItem = [](QMenu* menu, const char* name, const char* caption) {
     QAction* action = menu->addAction(QString::fromLatin1(caption));
     action->setObjectName(QString::fromLatin1(name));
     return action;
