@@ -1,6 +1,24 @@
 #include "QtPrinter.h"
 
+#include <cups/cups.h>
+
 namespace zimbrel {
+
+namespace {
+
+// Why the print service would refuse a job on the queue now, or an empty text. The job
+// itself goes through Qt, which does not report a refused job.
+QString QueueProblem(const QString& queue) {
+  const QByteArray name = queue.toUtf8();
+  cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.constData(), nullptr);
+  if (dest == nullptr) return QStringLiteral("the queue is not known to the print service");
+  const char* accepting = cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
+  const bool refuses = accepting != nullptr && (qstrcmp(accepting, "false") == 0 || qstrcmp(accepting, "0") == 0);
+  cupsFreeDests(1, dest);
+  return refuses ? QStringLiteral("the queue is not accepting jobs") : QString();
+}
+
+}  // namespace
 
 TQtPrinter::TQtPrinter(const QPrinterInfo& queue)
     : FPrinter(std::make_unique<QPrinter>(queue, QPrinter::HighResolution)),
@@ -39,6 +57,11 @@ void TQtPrinter::BeginDoc() {
   const QString what = FIsPdfFile ? QStringLiteral("the PDF file \"%1\"").arg(FTargetName)
                                   : QStringLiteral("the printer \"%1\"").arg(FTargetName);
   if (Printing()) throw EPrinterError(QStringLiteral("A print job is already open on %1").arg(what).toStdString());
+  if (!FIsPdfFile) {
+    const QString problem = QueueProblem(FTargetName);
+    if (!problem.isEmpty())
+      throw EPrinterError(QStringLiteral("Can't start printing on %1: %2").arg(what, problem).toStdString());
+  }
   FCanvas.SetResolution(FPrinter->logicalDpiX(), FPrinter->logicalDpiY());
   if (!FCanvas.Begin()) {
     const QString reason = FIsPdfFile ? QStringLiteral("the file can't be written")

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPrinterInfo>
+#include <QProcess>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -66,6 +67,29 @@ TEST(Cups, PrintsOnTheDefaultQueue) {
   expected.Format = "Code128";
   expected.Text = "20261215";
   CheckPrintedSymbol(expected);
+}
+
+// A queue that refuses jobs: the print reports it instead of passing for done.
+TEST(Cups, AQueueThatRejectsTheJobIsReported) {
+  const QString queue = QStringLiteral("ZimbrelPDF");
+  ASSERT_EQ(QProcess::execute(QStringLiteral("cupsreject"), {queue}), 0);
+  struct TAcceptAgain {
+    QString Queue;
+    ~TAcceptAgain() { QProcess::execute(QStringLiteral("cupsaccept"), {Queue}); }
+  } acceptAgain{queue};
+
+  TQtPlatform platform;
+  TQuorvBarcode barcode;
+  barcode.SetPlatform(&platform);
+  barcode.SetStyle(bsEAN13);
+  barcode.SetText("869050451111");
+  try {
+    barcode.PrintBarcode(10, 10);
+    ADD_FAILURE() << "the rejected job passed for printed";
+  } catch (const EPrinterError& e) {
+    EXPECT_NE(std::string(e.what()).find("ZimbrelPDF"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(barcode.Density(), 1);
 }
 
 }  // namespace
