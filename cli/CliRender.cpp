@@ -7,6 +7,13 @@
 #include <QImage>
 #include <QProcess>
 #include <QSaveFile>
+#include <QTemporaryFile>
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -77,7 +84,7 @@ std::string ExplainTokens(const std::vector<std::string>& tokens) {
   return out;
 }
 
-TOutcome SaveAtomically(const QString& fileName, const QByteArray& data) {
+TOutcome SaveAtomically(const QString& fileName, const QByteArray& data, bool durable) {
   const auto failed = [&fileName](const QString& reason) {
     return TOutcome{ExitOutput, QStringLiteral("cannot write \"%1\": %2").arg(fileName, reason)};
   };
@@ -91,6 +98,23 @@ TOutcome SaveAtomically(const QString& fileName, const QByteArray& data) {
     if (device.write(data) != data.size()) return failed(device.errorString());
     device.close();
     if (device.error() != QFileDevice::NoError) return failed(device.errorString());
+    return {};
+  }
+  if (!durable) {
+    // A hidden scratch file beside the target, renamed over it once complete.
+    QTemporaryFile scratch(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+    if (!scratch.open()) return failed(scratch.errorString());
+    // A scratch file is private; the finished file gets the permissions a new file gets.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    if (::fchmod(scratch.handle(), 0666 & ~mask) != 0) return failed(QString::fromLocal8Bit(std::strerror(errno)));
+    if (scratch.write(data) != data.size() || !scratch.flush()) return failed(scratch.errorString());
+    scratch.close();
+    if (scratch.error() != QFileDevice::NoError) return failed(scratch.errorString());
+    const QByteArray from = QFile::encodeName(scratch.fileName());
+    const QByteArray to = QFile::encodeName(info.absoluteFilePath());
+    if (std::rename(from.constData(), to.constData()) != 0) return failed(QString::fromLocal8Bit(std::strerror(errno)));
+    scratch.setAutoRemove(false);
     return {};
   }
   QSaveFile file(fileName);
@@ -194,7 +218,7 @@ TOutcome TRenderer::WriteRaster(const QString& text, const QString& fileName, TO
   buffer.open(QIODevice::WriteOnly);
   if (!BitmapImage(*bitmap).save(&buffer, kind))
     return {ExitOutput, QStringLiteral("cannot encode the picture as %1").arg(QLatin1String(kind))};
-  const TOutcome saved = SaveAtomically(fileName, encoded);
+  const TOutcome saved = SaveAtomically(fileName, encoded, FDurable);
   if (saved.Code != ExitOk) return saved;
   if (!FOptions.Verify) return {};
   const QImage written(fileName, kind);
@@ -207,7 +231,7 @@ TOutcome TRenderer::WriteSvg(const QString& text, const QString& fileName) {
   std::unique_ptr<TBitmap> bitmap = FBarcode.GetBitmap();
   if (!FBarcode.LastRenderingDrewSymbol()) return NotDrawn(text);
   const auto& drawing = dynamic_cast<TSvgBitmap&>(*bitmap);
-  const TOutcome saved = SaveAtomically(fileName, cli::WriteSvg(drawing));
+  const TOutcome saved = SaveAtomically(fileName, cli::WriteSvg(drawing), FDurable);
   if (saved.Code != ExitOk || !FOptions.Verify) return saved;
   return VerifyImage(fileName, RenderToImage(drawing));
 }
@@ -241,7 +265,7 @@ TOutcome TRenderer::WritePdf(const QString& text, const QString& fileName) {
   QFile file(printed);
   if (!file.open(QIODevice::ReadOnly))
     return {ExitOutput, QStringLiteral("cannot read the printed PDF back: %1").arg(file.errorString())};
-  const TOutcome saved = SaveAtomically(fileName, file.readAll());
+  const TOutcome saved = SaveAtomically(fileName, file.readAll(), FDurable);
   if (saved.Code != ExitOk || !FOptions.Verify) return saved;
   return VerifyPdf(fileName, symbol);
 }
@@ -372,6 +396,7 @@ int RunBatch(const TCliOptions& options, std::FILE* err) {
 
   TProgress progress(err, isatty(fileno(err)) && !fromStdin ? CountLines(options.BatchFile) : -1);
   TRenderer renderer(options);
+  renderer.SetDurable(false);
   int worst = ExitOk;
   qint64 number = 0;
   while (true) {

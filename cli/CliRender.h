@@ -64,6 +64,8 @@ public:
   std::string ExplainLastRendering() const;
 
   TQuorvBarcode& Component() { return FBarcode; }
+  // Whether each file waits for the disk (see SaveAtomically).
+  void SetDurable(bool durable) { FDurable = durable; }
 
 private:
   TOutcome CannotEncode(const QString& text) const;
@@ -80,10 +82,12 @@ private:
   TCliPlatform FPlatform;
   TQuorvBarcode FBarcode;
   QPoint FPdfPageOffset;  // the printable area's corner on the page, in printer dots
+  bool FDurable = true;
 };
 
-// Writes a file completely or not at all.
-TOutcome SaveAtomically(const QString& fileName, const QByteArray& data);
+// Writes a file completely or not at all. A durable save also waits until the data is on the
+// disk; a batch of thousands of files leaves that to the system, as other tools do.
+TOutcome SaveAtomically(const QString& fileName, const QByteArray& data, bool durable = true);
 
 // Runs a batch; messages go to err. Returns the exit code.
 int RunBatch(const TCliOptions& options, std::FILE* err);
