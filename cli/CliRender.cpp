@@ -1,5 +1,7 @@
 #include "CliRender.h"
 
+#include "FileOutput.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -93,11 +95,8 @@ TOutcome SaveAtomically(const QString& fileName, const QByteArray& data, bool du
     if (info.isDir()) return failed(QStringLiteral("it is a directory"));
     // A device or a pipe cannot be replaced by a finished file: saving by renaming would put
     // a plain file in place of the device node. It is written directly instead.
-    QFile device(fileName);
-    if (!device.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return failed(device.errorString());
-    if (device.write(data) != data.size()) return failed(device.errorString());
-    device.close();
-    if (device.error() != QFileDevice::NoError) return failed(device.errorString());
+    const QString problem = WriteToDevice(fileName, data);
+    if (!problem.isEmpty()) return failed(problem);
     return {};
   }
   if (!durable) {
@@ -214,10 +213,14 @@ TOutcome TRenderer::WriteRaster(const QString& text, const QString& fileName, TO
   // Encoded here and saved like every other format: complete or not at all.
   const char* kind = format == TOutputFormat::Bmp ? "BMP" : "PNG";
   QByteArray encoded;
-  QBuffer buffer(&encoded);
-  buffer.open(QIODevice::WriteOnly);
-  if (!BitmapImage(*bitmap).save(&buffer, kind))
-    return {ExitOutput, QStringLiteral("cannot encode the picture as %1").arg(QLatin1String(kind))};
+  if (format == TOutputFormat::Bmp) {
+    encoded = EncodeBmp(BitmapImage(*bitmap));
+  } else {
+    QBuffer buffer(&encoded);
+    buffer.open(QIODevice::WriteOnly);
+    if (!BitmapImage(*bitmap).save(&buffer, kind))
+      return {ExitOutput, QStringLiteral("cannot encode the picture as %1").arg(QLatin1String(kind))};
+  }
   const TOutcome saved = SaveAtomically(fileName, encoded, FDurable);
   if (saved.Code != ExitOk) return saved;
   if (!FOptions.Verify) return {};

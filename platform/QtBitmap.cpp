@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "FileOutput.h"
 #include "PlatformErrors.h"
 
 namespace zimbrel {
@@ -69,23 +70,16 @@ const QImage& TQtBitmap::Image() {
 void TQtBitmap::SaveToFile(const QString& fileName) {
   const QImage& image = Image();
   if (image.isNull()) throw EFileError(FileErrorText(fileName, QStringLiteral("the bitmap is empty")));
+  const QByteArray bytes = EncodeBmp(image);
   const QFileInfo target(fileName);
   if (target.exists() && !target.isFile() && !target.isDir()) {
-    // A device or pipe cannot be replaced by a renamed file (and must not be): write to it.
-    QFile device(fileName);
-    if (!device.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-      throw EFileError(FileErrorText(fileName, device.errorString()));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "BMP")) throw EFileError(FileErrorText(fileName, QStringLiteral("write error")));
-    if (device.write(bytes) != bytes.size() || !device.flush())
-      throw EFileError(FileErrorText(fileName, device.errorString()));
+    const QString problem = WriteToDevice(fileName, bytes);
+    if (!problem.isEmpty()) throw EFileError(FileErrorText(fileName, problem));
     return;
   }
   QSaveFile file(fileName);
   if (!file.open(QIODevice::WriteOnly)) throw EFileError(FileErrorText(fileName, file.errorString()));
-  if (!image.save(&file, "BMP")) {
+  if (file.write(bytes) != bytes.size()) {
     const QString reason = file.error() != QFileDevice::NoError ? file.errorString() : QStringLiteral("write error");
     file.cancelWriting();
     throw EFileError(FileErrorText(fileName, reason));

@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <sys/stat.h>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QTemporaryDir>
@@ -9,6 +10,7 @@
 
 #include <climits>
 
+#include "FileOutput.h"
 #include "PlatformErrors.h"
 #include "QtBitmap.h"
 #include "QtCanvas.h"
@@ -326,6 +328,54 @@ TEST(QtBitmap, AFailedSaveNamesTheFileAndTheReasonAndKeepsTheOldFile) {
   EXPECT_EQ(file.readAll(), QByteArray("old contents"));
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no half-written file left";
   EXPECT_FALSE(QFileInfo(QStringLiteral("/dev/full")).isFile());
+}
+
+}  // namespace
+}  // namespace zimbrel
+
+namespace zimbrel {
+namespace {
+
+// Every colour count gives a file that reads back pixel for pixel, in the fewest bits.
+TEST(BmpFile, ReadsBackExactlyAtEveryDepth) {
+  struct TCase {
+    int Colours, Bits;
+  };
+  const TCase cases[] = {{1, 1}, {2, 1}, {3, 4}, {16, 4}, {17, 8}, {256, 8}, {257, 24}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Colours);
+    // Odd widths exercise the row padding.
+    QImage image(37, 9, QImage::Format_RGB32);
+    image.setDotsPerMeterX(3780);
+    image.setDotsPerMeterY(3780);
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        const int i = (x + y * image.width()) % c.Colours;
+        image.setPixel(x, y, qRgb(i % 256, (i * 7) % 256, i / 256 * 200));
+      }
+    const QByteArray bmp = EncodeBmp(image);
+    ASSERT_TRUE(bmp.startsWith("BM"));
+    EXPECT_EQ(static_cast<unsigned char>(bmp[28]), c.Bits);
+    QImage back;
+    ASSERT_TRUE(back.loadFromData(bmp, "BMP"));
+    EXPECT_EQ(back.convertToFormat(QImage::Format_RGB32), image);
+    EXPECT_EQ(back.dotsPerMeterX(), 3780);
+  }
+}
+
+TEST(BmpFile, APipeWithoutReaderIsRefusedAtOnce) {
+  QTemporaryDir dir;
+  const QByteArray fifo = QFile::encodeName(dir.filePath("pipe"));
+  ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+  TQtBitmap bitmap(96, 96);
+  bitmap.SetSize(3, 3);
+  try {
+    bitmap.SaveToFile(dir.filePath("pipe"));
+    ADD_FAILURE() << "saved into a pipe nobody reads";
+  } catch (const EFileError& e) {
+    EXPECT_NE(std::string(e.what()).find("No such device or address"), std::string::npos) << e.what();
+  }
+  EXPECT_FALSE(QFileInfo(dir.filePath("pipe")).isFile());
 }
 
 }  // namespace

@@ -1,0 +1,137 @@
+#include "FileOutput.h"
+
+#include <QFile>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace zimbrel {
+
+namespace {
+
+void Put16(QByteArray& out, std::uint16_t v) {
+  out.append(static_cast<char>(v & 0xFF));
+  out.append(static_cast<char>(v >> 8));
+}
+
+void Put32(QByteArray& out, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.append(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+}  // namespace
+
+QByteArray EncodeBmp(const QImage& source) {
+  if (source.isNull()) return {};
+  const QImage image = source.format() == QImage::Format_RGB32 ? source : source.convertToFormat(QImage::Format_RGB32);
+  const int width = image.width();
+  const int height = image.height();
+
+  // The colour table, while it stays small; indexes per pixel are found again on writing.
+  std::vector<QRgb> colours;
+  bool tableFits = true;
+  for (int y = 0; y < height && tableFits; ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < width; ++x) {
+      const QRgb c = line[x] | 0xFF000000u;
+      if (!colours.empty() && colours.back() == c) continue;
+      bool known = false;
+      for (QRgb k : colours) known = known || k == c;
+      if (known) continue;
+      if (colours.size() == 256) {
+        tableFits = false;
+        break;
+      }
+      colours.push_back(c);
+    }
+  }
+  const int bits = !tableFits ? 24 : colours.size() <= 2 ? 1 : colours.size() <= 16 ? 4 : 8;
+  const std::uint32_t tableSize = bits == 24 ? 0 : (1u << bits);
+  const std::uint32_t rowBytes = ((static_cast<std::uint32_t>(width) * bits + 31) / 32) * 4;
+  const std::uint32_t offset = 14 + 40 + 4 * tableSize;
+  const std::uint32_t fileSize = offset + rowBytes * static_cast<std::uint32_t>(height);
+
+  QByteArray out;
+  out.reserve(static_cast<qsizetype>(fileSize));
+  out.append("BM", 2);
+  Put32(out, fileSize);
+  Put32(out, 0);
+  Put32(out, offset);
+  Put32(out, 40);
+  Put32(out, static_cast<std::uint32_t>(width));
+  Put32(out, static_cast<std::uint32_t>(height));  // positive: rows run bottom-up
+  Put16(out, 1);
+  Put16(out, static_cast<std::uint16_t>(bits));
+  Put32(out, 0);  // no compression
+  Put32(out, rowBytes * static_cast<std::uint32_t>(height));
+  Put32(out, static_cast<std::uint32_t>(std::max(image.dotsPerMeterX(), 0)));
+  Put32(out, static_cast<std::uint32_t>(std::max(image.dotsPerMeterY(), 0)));
+  Put32(out, tableSize);
+  Put32(out, 0);
+  for (std::uint32_t i = 0; i < tableSize; ++i) {
+    const QRgb c = i < colours.size() ? colours[i] : 0;
+    out.append(static_cast<char>(qBlue(c)));
+    out.append(static_cast<char>(qGreen(c)));
+    out.append(static_cast<char>(qRed(c)));
+    out.append('\0');
+  }
+
+  QByteArray row(static_cast<qsizetype>(rowBytes), '\0');
+  for (int y = height - 1; y >= 0; --y) {
+    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    auto* bytes = reinterpret_cast<unsigned char*>(row.data());
+    std::fill(bytes, bytes + rowBytes, 0);
+    if (bits == 24) {
+      for (int x = 0; x < width; ++x) {
+        bytes[3 * x] = static_cast<unsigned char>(qBlue(line[x]));
+        bytes[3 * x + 1] = static_cast<unsigned char>(qGreen(line[x]));
+        bytes[3 * x + 2] = static_cast<unsigned char>(qRed(line[x]));
+      }
+    } else {
+      std::size_t index = 0;
+      for (int x = 0; x < width; ++x) {
+        const QRgb c = line[x] | 0xFF000000u;
+        if (colours[index] != c) {
+          index = 0;
+          while (colours[index] != c) ++index;
+        }
+        const int bit = x * bits;
+        bytes[bit / 8] |= static_cast<unsigned char>(index << (8 - bits - bit % 8));
+      }
+    }
+    out.append(row);
+  }
+  return out;
+}
+
+QString WriteToDevice(const QString& fileName, const QByteArray& bytes) {
+  const QByteArray path = QFile::encodeName(fileName);
+  const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return QString::fromLocal8Bit(std::strerror(errno));
+  // Once open, writing may wait for the reader like any pipe.
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  const char* data = bytes.constData();
+  qsizetype left = bytes.size();
+  QString problem;
+  while (left > 0) {
+    const ssize_t n = ::write(fd, data, static_cast<std::size_t>(left));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      problem = QString::fromLocal8Bit(std::strerror(n < 0 ? errno : EIO));
+      break;
+    }
+    data += n;
+    left -= n;
+  }
+  if (::close(fd) != 0 && problem.isEmpty()) problem = QString::fromLocal8Bit(std::strerror(errno));
+  return problem;
+}
+
+}  // namespace zimbrel
