@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -33,17 +34,17 @@ QByteArray EncodeBmp(const QImage& source) {
   const int width = image.width();
   const int height = image.height();
 
-  // The colour table, while it stays small; indexes per pixel are found again on writing.
+  // The colour table, while it stays small. RGB32 pixels always carry an opaque alpha.
   std::vector<QRgb> colours;
   bool tableFits = true;
   for (int y = 0; y < height && tableFits; ++y) {
     const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    QRgb last = line[0] + 1;  // no pixel of this row yet
     for (int x = 0; x < width; ++x) {
-      const QRgb c = line[x] | 0xFF000000u;
-      if (!colours.empty() && colours.back() == c) continue;
-      bool known = false;
-      for (QRgb k : colours) known = known || k == c;
-      if (known) continue;
+      const QRgb c = line[x];
+      if (c == last) continue;
+      last = c;
+      if (std::find(colours.begin(), colours.end(), c) != colours.end()) continue;
       if (colours.size() == 256) {
         tableFits = false;
         break;
@@ -75,7 +76,7 @@ QByteArray EncodeBmp(const QImage& source) {
   Put32(out, tableSize);
   Put32(out, 0);
   for (std::uint32_t i = 0; i < tableSize; ++i) {
-    const QRgb c = i < colours.size() ? colours[i] : 0;
+    const QRgb c = i < colours.size() ? colours[i] : 0u;
     out.append(static_cast<char>(qBlue(c)));
     out.append(static_cast<char>(qGreen(c)));
     out.append(static_cast<char>(qRed(c)));
@@ -93,17 +94,43 @@ QByteArray EncodeBmp(const QImage& source) {
         bytes[3 * x + 1] = static_cast<unsigned char>(qGreen(line[x]));
         bytes[3 * x + 2] = static_cast<unsigned char>(qRed(line[x]));
       }
-    } else {
-      std::size_t index = 0;
-      for (int x = 0; x < width; ++x) {
-        const QRgb c = line[x] | 0xFF000000u;
-        if (colours[index] != c) {
-          index = 0;
-          while (colours[index] != c) ++index;
-        }
-        const int bit = x * bits;
-        bytes[bit / 8] |= static_cast<unsigned char>(index << (8 - bits - bit % 8));
+    } else if (bits == 1) {
+      // The usual case, two colours: eight pixels to a byte, set where the second colour is.
+      const QRgb first = colours[0];
+      int x = 0;
+      unsigned char* put = bytes;
+      for (; x + 8 <= width; x += 8) {
+        unsigned byte = 0;
+        for (int k = 0; k < 8; ++k) byte = (byte << 1) | static_cast<unsigned>(line[x + k] != first);
+        *put++ = static_cast<unsigned char>(byte);
       }
+      if (x < width) {
+        unsigned byte = 0;
+        for (int k = 0; k < 8; ++k) byte = (byte << 1) | static_cast<unsigned>(x + k < width && line[x + k] != first);
+        *put = static_cast<unsigned char>(byte);
+      }
+    } else {
+      // Pixels are packed into a byte at a time; runs of one colour need no search.
+      unsigned acc = 0;
+      int filled = 0;
+      unsigned char* put = bytes;
+      QRgb last = colours[0];
+      unsigned index = 0;
+      for (int x = 0; x < width; ++x) {
+        const QRgb c = line[x];
+        if (c != last) {
+          index = static_cast<unsigned>(std::find(colours.begin(), colours.end(), c) - colours.begin());
+          last = c;
+        }
+        acc = (acc << bits) | index;
+        filled += bits;
+        if (filled == 8) {
+          *put++ = static_cast<unsigned char>(acc);
+          acc = 0;
+          filled = 0;
+        }
+      }
+      if (filled > 0) *put = static_cast<unsigned char>(acc << (8 - filled));
     }
     out.append(row);
   }
