@@ -35,8 +35,8 @@ const TSymbolCase Cases[] = {
     {"UPCA", bsUPCA, "03600029145", "", BARCODE_UPCA, "03600029145"},
     {"Code39_10", bsCode39, "ZIMBREL123", "", BARCODE_CODE39, "ZIMBREL123"},
     {"Code128B_20", bsCode128B, "Zimbrel label 000001", "", BARCODE_CODE128B, "Zimbrel label 000001"},
-    {"Code128B_160", bsCode128B, std::string(160, 'x'), "", BARCODE_CODE128B, std::string(160, 'x')},
-    // libzint takes at most 160 characters of Code 128: 200 is measured for our growth only.
+    {"Code128B_58", bsCode128B, std::string(58, 'x'), "", BARCODE_CODE128B, std::string(58, 'x')},
+    // libzint takes at most 60 Code 128 B symbol characters: 200 is measured for our growth only.
     {"Code128B_200", bsCode128B, std::string(200, 'x'), "", BARCODE_CODE128B, ""},
     {"ITF_14", bsCode25Interleaved, "1234567890123", "", BARCODE_C25INTER, "12345678901231"},
     {"Codabar", bsCodabar, "A40156B", "", BARCODE_CODABAR, "A40156B"},
