@@ -8,6 +8,7 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include <cstdlib>
 
@@ -78,6 +79,7 @@ TTextWidthCache::TFontEntry TTextWidthCache::Resolve(const TFont& font, int dpiY
   entry.Height = metrics.height();
   entry.Ascent = metrics.ascent();
   entry.Key = entry.Font.key() + QLatin1Char('/') + QString::number(dpiY) + QLatin1Char('/');
+  entry.Glyphs = std::make_shared<TGlyphMasks>();
   return entry;
 }
 
@@ -103,6 +105,89 @@ void TQtCanvas::EnsureFont() {
   FFontKey = entry.Key;
   FFontHeight = entry.Height;
   FFontAscent = entry.Ascent;
+  FGlyphs = entry.Glyphs;
+}
+
+namespace {
+
+// Draws one glyph with the painter, once, and keeps the pixels it set.
+TTextWidthCache::TGlyphMask DrawGlyph(const QRawFont& raw, quint32 glyph) {
+  constexpr int pad = 2;
+  const QRectF box = raw.boundingRect(glyph);
+  TTextWidthCache::TGlyphMask mask;
+  mask.Left = static_cast<int>(std::floor(box.left())) - pad;
+  mask.Top = static_cast<int>(std::floor(box.top())) - pad;
+  mask.Width = std::max(static_cast<int>(std::ceil(box.right())) + pad - mask.Left, 1);
+  mask.Height = std::max(static_cast<int>(std::ceil(box.bottom())) + pad - mask.Top, 1);
+  QImage image(mask.Width, mask.Height, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  {
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::TextAntialiasing, false);
+    painter.setPen(Qt::black);
+    QGlyphRun run;
+    run.setRawFont(raw);
+    run.setGlyphIndexes({glyph});
+    run.setPositions({QPointF(0, 0)});
+    painter.drawGlyphRun(QPointF(-mask.Left, -mask.Top), run);
+  }
+  mask.Pixels.resize(static_cast<std::size_t>(mask.Width) * static_cast<std::size_t>(mask.Height));
+  for (int y = 0; y < mask.Height; ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < mask.Width; ++x)
+      mask.Pixels[static_cast<std::size_t>(y * mask.Width + x)] = qGray(line[x]) < 128 ? 1 : 0;
+  }
+  return mask;
+}
+
+}  // namespace
+
+bool TQtCanvas::TextOutToRaster(int x, int y, const QString& text, int width, int height) {
+  EnsureFont();
+  if (FRaster == nullptr || FQFont.underline() || FQFont.strikeOut() || !FRawFont.isValid() || !FGlyphs)
+    return false;
+  // The cell, turned about the reference pixel: unturned (u, v) lands on these pixels.
+  const auto place = [this, x, y](long long u, long long v) -> std::pair<long long, long long> {
+    switch (FAngle) {
+      case 900: return {x + v, y - u};
+      case 1800: return {x - u, y - v};
+      case 2700: return {x - v, y + u};
+      default: return {x + u, y + v};
+    }
+  };
+  const auto [ax, ay] = place(0, 0);
+  const auto [bx, by] = place(width - 1, height - 1);
+  FillClipped(std::min(ax, bx), std::min(ay, by), std::max(ax, bx) + 1, std::max(ay, by) + 1, ToQColor(FBrushColor));
+
+  QList<quint32> glyphs;
+  QList<QPointF> positions;
+  Layout(text, &glyphs, &positions);
+  const QRgb ink = ToQColor(FFont.Color).rgb();
+  uchar* bits = RasterBits();
+  const long long rasterWidth = FRaster->width();
+  const long long rasterHeight = FRaster->height();
+  for (qsizetype i = 0; i < glyphs.size(); ++i) {
+    auto it = FGlyphs->find(glyphs[i]);
+    if (it == FGlyphs->end()) it = FGlyphs->emplace(glyphs[i], DrawGlyph(FRawFont, glyphs[i])).first;
+    const TTextWidthCache::TGlyphMask& mask = it->second;
+    const long long originX = std::lround(positions[i].x()) + mask.Left;
+    const long long originY = static_cast<long long>(FFontAscent) + mask.Top;
+    for (int my = 0; my < mask.Height; ++my) {
+      const long long v = originY + my;
+      if (v < 0 || v >= height) continue;  // glyphs stay inside their cell
+      const unsigned char* row = mask.Pixels.data() + static_cast<std::size_t>(my * mask.Width);
+      for (int mx = 0; mx < mask.Width; ++mx) {
+        if (row[mx] == 0) continue;
+        const long long u = originX + mx;
+        if (u < 0 || u >= width) continue;
+        const auto [px, py] = place(u, v);
+        if (px < 0 || py < 0 || px >= rasterWidth || py >= rasterHeight) continue;
+        reinterpret_cast<QRgb*>(bits + py * FRasterStride)[px] = ink;
+      }
+    }
+  }
+  return true;
 }
 
 TQtCanvas::~TQtCanvas() { End(); }
@@ -283,6 +368,7 @@ void TQtCanvas::TextOut(int x, int y, const std::string& text) {
   const QString str = Latin1(text);
   const QRect cell(0, 0, TextWidth(text), TextHeight(text));
   if (cell.isEmpty()) return;
+  if (TextOutToRaster(x, y, str, cell.width(), cell.height())) return;
   QPainter* painter = Painter();
   if (painter == nullptr) return;
   painter->save();

@@ -12,7 +12,9 @@
 
 #include <optional>
 #include <string>
+#include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "Platform.h"
 #include "Types.h"
@@ -33,6 +35,17 @@ QFont ToQFont(const TFont& font, int dpiY);
 // bitmap and measures the same font and the same few strings ("X", "0", digit groups) again.
 class TTextWidthCache {
 public:
+  // A glyph's pixels as drawn, one byte a pixel, placed relative to its origin on the
+  // baseline.
+  struct TGlyphMask {
+    int Left = 0;
+    int Top = 0;
+    int Width = 0;
+    int Height = 0;
+    std::vector<unsigned char> Pixels;
+  };
+  using TGlyphMasks = std::unordered_map<quint32, TGlyphMask>;
+
   // A font resolved for drawing and measuring at a vertical resolution.
   struct TFontEntry {
     QFont Font;
@@ -40,6 +53,7 @@ public:
     QString Key;  // identifies font and resolution among the cached widths
     int Height = 0;
     int Ascent = 0;
+    std::shared_ptr<TGlyphMasks> Glyphs;  // drawn once each, then copied into pictures
   };
   static TFontEntry Resolve(const TFont& font, int dpiY);
   // The entry of a font, made once (a copy: entries share their Qt data).
@@ -115,6 +129,9 @@ private:
   // Glyphs and pen positions of a text on one line from x = 0; returns its width. Text is
   // laid out from the font's own glyph advances (with kerning): Latin-1 needs no shaping.
   int Layout(const QString& text, QList<quint32>* glyphs, QList<QPointF>* positions);
+  // Text written straight into the picture from cached glyph pixels; false when this text
+  // needs the painter (no picture, or underlined or struck-out text).
+  bool TextOutToRaster(int x, int y, const QString& text, int width, int height);
   // The QFont, its cache key and its metrics follow the font description lazily: most
   // canvases measure one font once.
   void FontChanged() { FFontDirty = true; }
@@ -133,6 +150,7 @@ private:
   QFont FQFont;
   QString FFontKey;  // identifies the font and resolution in the width cache
   QRawFont FRawFont;
+  std::shared_ptr<TTextWidthCache::TGlyphMasks> FGlyphs;
   int FFontHeight = 0;
   int FFontAscent = 0;
   QRgb FPenPixel = 0xFF000000;  // the pen colour as a pixel, for lines written into the picture
