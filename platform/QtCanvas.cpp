@@ -167,22 +167,32 @@ bool TQtCanvas::TextOutToRaster(int x, int y, const QString& text, int width, in
   uchar* bits = RasterBits();
   const long long rasterWidth = FRaster->width();
   const long long rasterHeight = FRaster->height();
+  // Steps on the picture for one pixel along the text (u) and one down its cell (v).
+  const auto [ux, uy] = place(1, 0);
+  const auto [vx, vy] = place(0, 1);
+  const long long du[2] = {ux - x, uy - y};
+  const long long dv[2] = {vx - x, vy - y};
+  const bool cellInside = std::min(ax, bx) >= 0 && std::min(ay, by) >= 0 && std::max(ax, bx) < rasterWidth &&
+                          std::max(ay, by) < rasterHeight;
   for (qsizetype i = 0; i < glyphs.size(); ++i) {
     auto it = FGlyphs->find(glyphs[i]);
     if (it == FGlyphs->end()) it = FGlyphs->emplace(glyphs[i], DrawGlyph(FRawFont, glyphs[i])).first;
     const TTextWidthCache::TGlyphMask& mask = it->second;
     const long long originX = std::lround(positions[i].x()) + mask.Left;
     const long long originY = static_cast<long long>(FFontAscent) + mask.Top;
-    for (int my = 0; my < mask.Height; ++my) {
+    const int mx0 = static_cast<int>(std::max(0LL, -originX));
+    const int mx1 = static_cast<int>(std::min<long long>(mask.Width, width - originX));
+    const int my0 = static_cast<int>(std::max(0LL, -originY));
+    const int my1 = static_cast<int>(std::min<long long>(mask.Height, height - originY));
+    for (int my = my0; my < my1; ++my) {  // glyphs stay inside their cell
       const long long v = originY + my;
-      if (v < 0 || v >= height) continue;  // glyphs stay inside their cell
-      const unsigned char* row = mask.Pixels.data() + static_cast<std::size_t>(my * mask.Width);
-      for (int mx = 0; mx < mask.Width; ++mx) {
+      const unsigned char* row = mask.Pixels.data() + static_cast<std::size_t>(my) * static_cast<std::size_t>(mask.Width);
+      for (int mx = mx0; mx < mx1; ++mx) {
         if (row[mx] == 0) continue;
         const long long u = originX + mx;
-        if (u < 0 || u >= width) continue;
-        const auto [px, py] = place(u, v);
-        if (px < 0 || py < 0 || px >= rasterWidth || py >= rasterHeight) continue;
+        const long long px = x + u * du[0] + v * dv[0];
+        const long long py = y + u * du[1] + v * dv[1];
+        if (!cellInside && (px < 0 || py < 0 || px >= rasterWidth || py >= rasterHeight)) continue;
         reinterpret_cast<QRgb*>(bits + py * FRasterStride)[px] = ink;
       }
     }
