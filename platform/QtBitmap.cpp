@@ -32,16 +32,17 @@ std::string FileErrorText(const QString& fileName, const QString& reason) {
 }  // namespace
 
 TQtBitmap::TQtBitmap(int dpiX, int dpiY, TTextWidthCache* widthCache)
-    : FMetricsImage(1, 1, QImage::Format_RGB32), FCanvas(dpiX, dpiY, widthCache) {
-  SetResolution(FMetricsImage, dpiX, dpiY);
-  FCanvas.SetDevice(nullptr, &FMetricsImage, true);
+    : FCanvas(dpiX, dpiY, widthCache) {
+  // Fonts are sized in pixels for the resolution, so text measures the same with or without
+  // a picture: one picture per bitmap is all that is allocated.
+  FCanvas.SetDevice(nullptr, nullptr, true);
 }
 
 TQtBitmap::~TQtBitmap() { FCanvas.End(); }
 
 void TQtBitmap::SetSize(int width, int height) {
   FCanvas.End();
-  FCanvas.SetDevice(nullptr, &FMetricsImage, true);
+  FCanvas.SetDevice(nullptr, nullptr, true);
   if (width <= 0 || height <= 0) {
     FImage = QImage();
     return;
@@ -56,9 +57,7 @@ void TQtBitmap::SetSize(int width, int height) {
   image.fill(Qt::white);
   SetResolution(image, FCanvas.DpiX(), FCanvas.DpiY());
   FImage = std::move(image);
-  // Measuring stays on the stand-in image of the same resolution, so text measured before
-  // and after the size is set agrees.
-  FCanvas.SetDevice(&FImage, &FMetricsImage, true);
+  FCanvas.SetDevice(&FImage, nullptr, true);
 }
 
 const QImage& TQtBitmap::Image() {

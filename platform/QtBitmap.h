@@ -34,7 +34,6 @@ public:
 
 private:
   QImage FImage;
-  QImage FMetricsImage;  // stands in for the picture while it has no size
   TQtCanvas FCanvas;
 };
 
