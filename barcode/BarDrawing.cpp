@@ -1,5 +1,4 @@
 // Bar drawing: every bar is a run of one-pixel pen lines, one per pixel column (or row).
-#include <cstring>
 
 #include "CheckedMath.h"
 #include "QuorvBarcode.h"

@@ -33,15 +33,10 @@ std::int32_t TQuorvBarcode::SymbolWidth() {
   if (w <= 0) return static_cast<std::int32_t>(w);
   FAddOnWidth = 0;
   if (!FAddOnEncoded.empty()) {
-    const TTableState saved = SaveTable();
-    SelectAddOnTable();
-    try {
+    {
+      const TAddOnTableScope addOnTable(*this);
       FAddOnWidth = PatternWidth(FAddOnEncoded);
-    } catch (...) {
-      RestoreTable(saved);
-      throw;
     }
-    RestoreTable(saved);
     w += static_cast<std::int64_t>(FAddOnWidth) + AddOnGap();
   }
   // The 10-pixel blank border at each end of the run.

@@ -9,15 +9,13 @@ namespace {
 constexpr std::int64_t MaxBitmapSide = 32767;
 constexpr std::int64_t MaxBitmapArea = 64LL * 1000 * 1000;
 
-// A text or an add-on that reached the component with a character it could not hold is
-// refused here, before any style's own rules (some of which replace a non-digit by 0).
-bool HoldsUnencodable(const TQuorvBarcode& barcode) {
-  const bool addOnUsed = barcode.Style() == bsEAN13 || barcode.Style() == bsUPCA;
-  return barcode.Text().find(UnencodableChar) != std::string::npos ||
-         (addOnUsed && barcode.AddOn().find(UnencodableChar) != std::string::npos);
-}
-
 }  // namespace
+
+bool TQuorvBarcode::HoldsUnencodable() const {
+  const bool addOnUsed = FStyle == bsEAN13 || FStyle == bsUPCA;
+  return FText.find(UnencodableChar) != std::string::npos ||
+         (addOnUsed && FAddOn.find(UnencodableChar) != std::string::npos);
+}
 
 void TQuorvBarcode::PrepareCanvas(TCanvas& canvas, int guardDivisor) {
   canvas.SetBrushColor(FColorBK);
@@ -42,7 +40,7 @@ std::unique_ptr<TBitmap> TQuorvBarcode::GetBitmap() {
   PrepareCanvas(canvas, 4);
 
   bool drawn = false;
-  if (!HoldsUnencodable(*this) && VerifyCheckChar()) {
+  if (!HoldsUnencodable() && VerifyCheckChar()) {
     FEncoded = EncodeText();
     std::int32_t w = 0;
     std::int32_t h = 0;
@@ -97,7 +95,7 @@ TRect TQuorvBarcode::PrintBarcode(double left, double top) {
 
     PrepareText();
     PrepareCanvas(canvas, 3);
-    if (!HoldsUnencodable(*this) && VerifyCheckChar()) {
+    if (!HoldsUnencodable() && VerifyCheckChar()) {
       FEncoded = EncodeText();
       std::int32_t w = 0;
       std::int32_t h = 0;

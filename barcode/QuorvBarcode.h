@@ -25,9 +25,9 @@ int UPCECheckDigit(int numberSystem, std::string_view sixDigits);
 using TNotifyEvent = std::function<void(TQuorvBarcode* sender)>;
 
 // Marks a Code 128 token that names its row by value: the marker byte followed by one byte
-// holding the value. Used for check characters whose row cannot be found by name. No table
-// name uses this byte.
-inline constexpr char Code128ValueToken = '\x84';
+// holding the value. Used for check characters whose row cannot be found by name. It is the
+// byte no symbology has, the one that stands for a character a text could not hold.
+inline constexpr char Code128ValueToken = UnencodableChar;
 
 // What a scanner reads from a symbol: the symbology's common name, the data text (EAN and
 // UPC with their check digit; UPC-E as the eight digits of number system, six digits and
@@ -95,6 +95,10 @@ public:
   // picture or an empty page: a refused text is not an exception, so tools ask here.
   bool LastRenderingDrewSymbol() const { return FDrewSymbol; }
 
+  // Whether the text, or an add-on the style draws, holds UnencodableChar: such a symbol is
+  // refused before any style's own rules (some of which replace a non-digit by 0).
+  bool HoldsUnencodable() const;
+
   // The steps of one rendering, public so that tests and tools can run them one at a time.
   const TBarSymbol* FindSymbol(std::string_view token) const;
   const TBarSymbol* FindSymbolByValue(std::int32_t value) const;
@@ -152,6 +156,21 @@ private:
   TTableState SaveTable() const;
   void RestoreTable(const TTableState& state);
   void SelectAddOnTable();
+  // The add-on's table is active while one of these lives; the style's comes back after,
+  // also when measuring or drawing raises.
+  class TAddOnTableScope {
+  public:
+    explicit TAddOnTableScope(TQuorvBarcode& barcode) : FBarcode(barcode), FSaved(barcode.SaveTable()) {
+      barcode.SelectAddOnTable();
+    }
+    ~TAddOnTableScope() { FBarcode.RestoreTable(FSaved); }
+    TAddOnTableScope(const TAddOnTableScope&) = delete;
+    TAddOnTableScope& operator=(const TAddOnTableScope&) = delete;
+
+  private:
+    TQuorvBarcode& FBarcode;
+    TTableState FSaved;
+  };
   // The row of a token: by name, or by value for a Code 128 value token.
   const TBarSymbol* LookupToken(std::string_view token) const;
   // Length of the token at 0-based position pos, as the sums and measuring cut it.

@@ -203,25 +203,18 @@ void TQuorvBarcode::Draw(TCanvas& canvas, const TRect& rect) {
       case br180: r = {full.Left, full.Top - ext, full.Left + a, full.Bottom - th}; break;
       case br270: r = {full.Left - ext, full.Bottom - a, full.Right - th, full.Bottom}; break;
     }
-    const TTableState saved = SaveTable();
-    SelectAddOnTable();
-    try {
-      TRect unused;
-      DrawBars(canvas, r.ToRect(), FAddOnEncoded, FDensity, unused);
-      if (showText) {
-        const I64 w = canvas.TextWidth(FAddOn);
-        switch (FRotation) {
-          case br0: PutText(canvas, r.Left + Half(r.Right - r.Left - w), r.Top - th, FAddOn); break;
-          case br90: PutText(canvas, r.Left - th, r.Bottom - Half(r.Bottom - r.Top - w), FAddOn); break;
-          case br180: PutText(canvas, r.Right - Half(r.Right - r.Left - w), r.Bottom + th, FAddOn); break;
-          case br270: PutText(canvas, r.Right + th, r.Top + Half(r.Bottom - r.Top - w), FAddOn); break;
-        }
+    const TAddOnTableScope addOnTable(*this);
+    TRect unused;
+    DrawBars(canvas, r.ToRect(), FAddOnEncoded, FDensity, unused);
+    if (showText) {
+      const I64 w = canvas.TextWidth(FAddOn);
+      switch (FRotation) {
+        case br0: PutText(canvas, r.Left + Half(r.Right - r.Left - w), r.Top - th, FAddOn); break;
+        case br90: PutText(canvas, r.Left - th, r.Bottom - Half(r.Bottom - r.Top - w), FAddOn); break;
+        case br180: PutText(canvas, r.Right - Half(r.Right - r.Left - w), r.Bottom + th, FAddOn); break;
+        case br270: PutText(canvas, r.Right + th, r.Top + Half(r.Bottom - r.Top - w), FAddOn); break;
       }
-    } catch (...) {
-      RestoreTable(saved);
-      throw;
     }
-    RestoreTable(saved);
   }
 }
 

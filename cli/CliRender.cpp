@@ -154,7 +154,7 @@ TOutcome TRenderer::CannotEncode(const QString& text) const {
 
 bool TRenderer::Encodable(std::string& encoded) {
   FBarcode.PrepareText();
-  if (!FBarcode.VerifyCheckChar()) return false;
+  if (FBarcode.HoldsUnencodable() || !FBarcode.VerifyCheckChar()) return false;
   encoded = FBarcode.EncodeText();
   return !encoded.empty() && FBarcode.PatternWidth(encoded) > 0;
 }

@@ -32,7 +32,7 @@ public:
 
 private:
   TQtPlatform FQt;
-  TTextWidthCache FWidthCache;  // every rendering measures the same few strings
+  TTextCache FWidthCache;  // every rendering measures the same few strings
   int FDpi = DefaultBitmapDpi;
   bool FVector = false;
   bool FPdf = false;

@@ -1,6 +1,5 @@
 #include "SvgCanvas.h"
 
-#include <QFontMetrics>
 
 #include <algorithm>
 #include <cmath>
@@ -10,8 +9,6 @@
 namespace zimbrel::cli {
 
 namespace {
-
-int DotsPerMeter(int dpi) { return static_cast<int>(std::lround(dpi / 0.0254)); }
 
 QByteArray Number(double v) { return QByteArray::number(v, 'g', 10); }
 
@@ -38,13 +35,7 @@ void AppendEscaped(QByteArray& out, const std::string& latin1) {
 
 }  // namespace
 
-TSvgCanvas::TSvgCanvas(int dpi, TTextWidthCache* widthCache)
-    : FMetricsImage(1, 1, QImage::Format_RGB32), FMetrics(dpi, dpi, widthCache) {
-  // The same stand-in picture as the bitmap canvas measures on, at the same resolution.
-  FMetricsImage.setDotsPerMeterX(DotsPerMeter(dpi));
-  FMetricsImage.setDotsPerMeterY(DotsPerMeter(dpi));
-  FMetrics.SetDevice(nullptr, &FMetricsImage, false);
-}
+TSvgCanvas::TSvgCanvas(int dpi, TTextCache* widthCache) : FMetrics(dpi, dpi, widthCache) {}
 
 void TSvgCanvas::AddRect(const TRect& r, TColor color) {
   if (r.Left >= r.Right || r.Top >= r.Bottom) return;
@@ -105,7 +96,9 @@ void TSvgCanvas::TextOut(int x, int y, const std::string& text) {
   TSvgItem item;
   item.Kind = TSvgItem::Text;
   item.Color = FBrushColor;
-  item.Box = {x, y, x, y};
+  // The cell as the bitmap canvas measures it, so the file has the bitmap's geometry.
+  item.Box = {x, y, FMetrics.TextWidth(text), FMetrics.TextHeight(text)};
+  item.Ascent = FMetrics.FontAscent();
   item.Str = text;
   item.Font = FMetrics.Font();
   item.Angle = FMetrics.FontAngle();
@@ -155,9 +148,6 @@ QByteArray WriteSvg(const TSvgBitmap& bitmap) {
   const int w = bitmap.Width();
   const int h = bitmap.Height();
   const int dpi = recording.DpiX();
-  QImage metricsImage(1, 1, QImage::Format_RGB32);
-  metricsImage.setDotsPerMeterX(DotsPerMeter(dpi));
-  metricsImage.setDotsPerMeterY(DotsPerMeter(recording.DpiY()));
 
   QByteArray out;
   out.reserve(4096 + static_cast<qsizetype>(recording.Items().size()) * 80);
@@ -185,17 +175,15 @@ QByteArray WriteSvg(const TSvgBitmap& bitmap) {
         break;
       case TSvgItem::Text: {
         const QFont font = ToQFont(item.Font, recording.DpiY());
-        const QFontMetrics metrics(font, &metricsImage);
-        const QString str = QString::fromLatin1(item.Str.data(), static_cast<qsizetype>(item.Str.size()));
-        const int cellWidth = metrics.horizontalAdvance(str);
-        const int cellHeight = metrics.height();
+        const int cellWidth = item.Box.Right;
+        const int cellHeight = item.Box.Bottom;
         if (cellWidth <= 0 || cellHeight <= 0) break;
         // The cell turns about its top-left pixel's centre, as on the bitmap.
         out += "<g transform=\"translate(" + Number(item.Box.Left + 0.5) + ' ' + Number(item.Box.Top + 0.5) +
                ") rotate(" + Number(-item.Angle / 10.0) + ") translate(-0.5 -0.5)\">";
         out += "<rect width=\"" + QByteArray::number(cellWidth) + "\" height=\"" + QByteArray::number(cellHeight) +
                "\" fill=\"" + ColorAttr(item.Color) + "\"/>";
-        out += "<text x=\"0\" y=\"" + QByteArray::number(metrics.ascent()) + "\" font-family=\"";
+        out += "<text x=\"0\" y=\"" + QByteArray::number(item.Ascent) + "\" font-family=\"";
         AppendEscaped(out, item.Font.Name);
         out += "\" font-size=\"" + QByteArray::number(font.pixelSize()) + '"';
         if (font.bold()) out += " font-weight=\"bold\"";

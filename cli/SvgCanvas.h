@@ -19,6 +19,8 @@ struct TSvgItem {
   TKind Kind = Rect;
   TColor Color = clBlack;  // fill of a rectangle, pen of a line, cell background of a text
   TRect Box;               // Rect: the area filled; Text: the reference point in Left/Top
+                           // and the unturned cell's width and height in Right/Bottom
+  int Ascent = 0;          // Text: the baseline's distance from the cell's top
   QPoint From, To;         // Line: a slanted pen line (the engine draws none, but may)
   int PenWidth = 1;
   std::string Str;  // Text: Latin-1 bytes
@@ -31,7 +33,7 @@ struct TSvgItem {
 // the same colour are merged into one rectangle, so a bar becomes one rectangle.
 class TSvgCanvas final : public TCanvas {
 public:
-  explicit TSvgCanvas(int dpi, TTextWidthCache* widthCache = nullptr);
+  explicit TSvgCanvas(int dpi, TTextCache* widthCache = nullptr);
 
   int DpiX() const override { return FMetrics.DpiX(); }
   int DpiY() const override { return FMetrics.DpiY(); }
@@ -54,7 +56,6 @@ public:
 private:
   void AddRect(const TRect& rect, TColor color);
 
-  QImage FMetricsImage;
   TQtCanvas FMetrics;  // font state and measuring only; it never draws
   TColor FPenColor = clBlack;
   int FPenWidth = 1;
@@ -66,7 +67,7 @@ private:
 // The engine's bitmap for vector output: a size and a recording canvas.
 class TSvgBitmap final : public TBitmap {
 public:
-  explicit TSvgBitmap(int dpi, TTextWidthCache* widthCache = nullptr) : FCanvas(dpi, widthCache) {}
+  explicit TSvgBitmap(int dpi, TTextCache* widthCache = nullptr) : FCanvas(dpi, widthCache) {}
   TCanvas& Canvas() override { return FCanvas; }
   int Width() const override { return FWidth; }
   int Height() const override { return FHeight; }

@@ -31,18 +31,18 @@ std::string FileErrorText(const QString& fileName, const QString& reason) {
 
 }  // namespace
 
-TQtBitmap::TQtBitmap(int dpiX, int dpiY, TTextWidthCache* widthCache)
+TQtBitmap::TQtBitmap(int dpiX, int dpiY, TTextCache* widthCache)
     : FCanvas(dpiX, dpiY, widthCache) {
   // Fonts are sized in pixels for the resolution, so text measures the same with or without
   // a picture: one picture per bitmap is all that is allocated.
-  FCanvas.SetDevice(nullptr, nullptr, true);
+  FCanvas.SetDevice(nullptr, true);
 }
 
 TQtBitmap::~TQtBitmap() { FCanvas.End(); }
 
 void TQtBitmap::SetSize(int width, int height) {
   FCanvas.End();
-  FCanvas.SetDevice(nullptr, nullptr, true);
+  FCanvas.SetDevice(nullptr, true);
   if (width <= 0 || height <= 0) {
     FImage = QImage();
     return;
@@ -57,7 +57,7 @@ void TQtBitmap::SetSize(int width, int height) {
   image.fill(Qt::white);
   SetResolution(image, FCanvas.DpiX(), FCanvas.DpiY());
   FImage = std::move(image);
-  FCanvas.SetDevice(&FImage, nullptr, true);
+  FCanvas.SetDevice(&FImage, true);
 }
 
 const QImage& TQtBitmap::Image() {

@@ -12,7 +12,7 @@ namespace zimbrel {
 class TQtBitmap final : public TBitmap {
 public:
   // Text widths are shared through the cache when one is given (not owned).
-  TQtBitmap(int dpiX, int dpiY, TTextWidthCache* widthCache = nullptr);
+  TQtBitmap(int dpiX, int dpiY, TTextCache* widthCache = nullptr);
   ~TQtBitmap() override;
 
   TCanvas& Canvas() override { return FCanvas; }

@@ -66,12 +66,12 @@ QFont ToQFont(const TFont& font, int dpiY) {
   return result;
 }
 
-TQtCanvas::TQtCanvas(int dpiX, int dpiY, TTextWidthCache* widthCache)
+TQtCanvas::TQtCanvas(int dpiX, int dpiY, TTextCache* widthCache)
     : FDpiX(dpiX), FDpiY(dpiY), FWidthCache(widthCache) {
   FontChanged();
 }
 
-TTextWidthCache::TFontEntry TTextWidthCache::Resolve(const TFont& font, int dpiY) {
+TTextCache::TFontEntry TTextCache::Resolve(const TFont& font, int dpiY) {
   TFontEntry entry;
   entry.Font = ToQFont(font, dpiY);
   entry.Raw = QRawFont::fromFont(entry.Font);
@@ -83,7 +83,7 @@ TTextWidthCache::TFontEntry TTextWidthCache::Resolve(const TFont& font, int dpiY
   return entry;
 }
 
-TTextWidthCache::TFontEntry TTextWidthCache::Font(const TFont& font, int dpiY) {
+TTextCache::TFontEntry TTextCache::Font(const TFont& font, int dpiY) {
   std::string key = font.Name;
   key += '\0';
   key += std::to_string(font.Size) + '/' + std::to_string(font.Style) + '/' + std::to_string(dpiY);
@@ -98,8 +98,8 @@ TTextWidthCache::TFontEntry TTextWidthCache::Font(const TFont& font, int dpiY) {
 void TQtCanvas::EnsureFont() {
   if (!FFontDirty) return;
   FFontDirty = false;
-  const TTextWidthCache::TFontEntry entry =
-      FWidthCache != nullptr ? FWidthCache->Font(FFont, FDpiY) : TTextWidthCache::Resolve(FFont, FDpiY);
+  const TTextCache::TFontEntry entry =
+      FWidthCache != nullptr ? FWidthCache->Font(FFont, FDpiY) : TTextCache::Resolve(FFont, FDpiY);
   FQFont = entry.Font;
   FRawFont = entry.Raw;
   FFontKey = entry.Key;
@@ -111,10 +111,10 @@ void TQtCanvas::EnsureFont() {
 namespace {
 
 // Draws one glyph with the painter, once, and keeps the pixels it set.
-TTextWidthCache::TGlyphMask DrawGlyph(const QRawFont& raw, quint32 glyph) {
+TTextCache::TGlyphMask DrawGlyph(const QRawFont& raw, quint32 glyph) {
   constexpr int pad = 2;
   const QRectF box = raw.boundingRect(glyph);
-  TTextWidthCache::TGlyphMask mask;
+  TTextCache::TGlyphMask mask;
   mask.Left = static_cast<int>(std::floor(box.left())) - pad;
   mask.Top = static_cast<int>(std::floor(box.top())) - pad;
   mask.Width = std::max(static_cast<int>(std::ceil(box.right())) + pad - mask.Left, 1);
@@ -177,7 +177,7 @@ bool TQtCanvas::TextOutToRaster(int x, int y, const QString& text, int width, in
   for (qsizetype i = 0; i < glyphs.size(); ++i) {
     auto it = FGlyphs->find(glyphs[i]);
     if (it == FGlyphs->end()) it = FGlyphs->emplace(glyphs[i], DrawGlyph(FRawFont, glyphs[i])).first;
-    const TTextWidthCache::TGlyphMask& mask = it->second;
+    const TTextCache::TGlyphMask& mask = it->second;
     const long long originX = std::lround(positions[i].x()) + mask.Left;
     const long long originY = static_cast<long long>(FFontAscent) + mask.Top;
     const int mx0 = static_cast<int>(std::max(0LL, -originX));
@@ -202,7 +202,7 @@ bool TQtCanvas::TextOutToRaster(int x, int y, const QString& text, int width, in
 
 TQtCanvas::~TQtCanvas() { End(); }
 
-void TQtCanvas::SetDevice(QPaintDevice* device, QPaintDevice* metricsDevice, bool beginOnDemand) {
+void TQtCanvas::SetDevice(QPaintDevice* device, bool beginOnDemand) {
   End();
   FDevice = device;
   FBeginOnDemand = beginOnDemand;
@@ -211,10 +211,6 @@ void TQtCanvas::SetDevice(QPaintDevice* device, QPaintDevice* metricsDevice, boo
   if (device != nullptr && device->devType() == QInternal::Image) {
     auto* image = static_cast<QImage*>(device);
     if (image->format() == QImage::Format_RGB32 || image->format() == QImage::Format_ARGB32) FRaster = image;
-  }
-  if (metricsDevice != FMetricsDevice) {
-    FMetricsDevice = metricsDevice;
-    FontChanged();
   }
 }
 

@@ -2,7 +2,6 @@
 
 #include <QColor>
 #include <QFont>
-#include <QFontMetrics>
 #include <QHash>
 #include <QRawFont>
 #include <QImage>
@@ -10,7 +9,6 @@
 #include <QPoint>
 #include <QRect>
 
-#include <optional>
 #include <string>
 #include <memory>
 #include <unordered_map>
@@ -31,9 +29,9 @@ QColor ToQColor(TColor color);
 // pixel size, so measurement and drawing agree on every device, screen or not.
 QFont ToQFont(const TFont& font, int dpiY);
 
-// Fonts and text widths shared by the canvases of one platform: every rendering makes a new
-// bitmap and measures the same font and the same few strings ("X", "0", digit groups) again.
-class TTextWidthCache {
+// Fonts, glyph pixels and text widths shared by the canvases of one platform: every rendering
+// makes a new bitmap and draws the same font and the same few strings ("X", "0", digit groups).
+class TTextCache {
 public:
   // A glyph's pixels as drawn, one byte a pixel, placed relative to its origin on the
   // baseline.
@@ -78,14 +76,15 @@ private:
 // attached, so the owner may swap or restart the device between drawings.
 class TQtCanvas final : public TCanvas {
 public:
-  TQtCanvas(int dpiX, int dpiY, TTextWidthCache* widthCache = nullptr);
+  TQtCanvas(int dpiX, int dpiY, TTextCache* widthCache = nullptr);
   ~TQtCanvas() override;
   TQtCanvas(const TQtCanvas&) = delete;
   TQtCanvas& operator=(const TQtCanvas&) = delete;
 
-  // The device drawn on (not owned) and the one text is measured on. With beginOnDemand the
-  // canvas starts its painter at the first drawing call; otherwise only Begin starts it.
-  void SetDevice(QPaintDevice* device, QPaintDevice* metricsDevice, bool beginOnDemand);
+  // The device drawn on (not owned). With beginOnDemand the canvas starts its painter at the
+  // first drawing call; otherwise only Begin starts it. Text measures the same on any device:
+  // fonts are sized in pixels for the canvas' resolution.
+  void SetDevice(QPaintDevice* device, bool beginOnDemand);
   void SetResolution(int dpiX, int dpiY);
   // Starts painting on the device; false when the device refuses.
   bool Begin();
@@ -116,6 +115,11 @@ public:
   TColor BrushColor() const { return FBrushColor; }
   const TFont& Font() const { return FFont; }
   int FontAngle() const { return FAngle; }
+  // The current font's ascent in pixels.
+  int FontAscent() {
+    EnsureFont();
+    return FFontAscent;
+  }
   QPoint PenPos() const { return FPos; }
   unsigned TextAlign() const { return FTextAlign; }
 
@@ -138,7 +142,6 @@ private:
   void EnsureFont();
 
   QPaintDevice* FDevice = nullptr;
-  QPaintDevice* FMetricsDevice = nullptr;
   bool FBeginOnDemand = false;
   QPainter FPainter;
   int FDpiX;
@@ -150,11 +153,11 @@ private:
   QFont FQFont;
   QString FFontKey;  // identifies the font and resolution in the width cache
   QRawFont FRawFont;
-  std::shared_ptr<TTextWidthCache::TGlyphMasks> FGlyphs;
+  std::shared_ptr<TTextCache::TGlyphMasks> FGlyphs;
   int FFontHeight = 0;
   int FFontAscent = 0;
   QRgb FPenPixel = 0xFF000000;  // the pen colour as a pixel, for lines written into the picture
-  TTextWidthCache* FWidthCache = nullptr;
+  TTextCache* FWidthCache = nullptr;
   // The device as a 32-bit image, for pen lines and fills written straight into its pixels.
   QImage* FRaster = nullptr;
   uchar* FRasterBits = nullptr;  // taken at the first fill of a drawing, dropped by End

@@ -36,7 +36,7 @@ public:
 private:
   std::unique_ptr<TQtPrinter> FPdfPrinter;
   std::unique_ptr<TQtPrinter> FQueuePrinter;
-  TTextWidthCache FWidthCache;
+  TTextCache FWidthCache;
 };
 
 }  // namespace zimbrel

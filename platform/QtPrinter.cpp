@@ -44,7 +44,7 @@ TQtPrinter::~TQtPrinter() { FCanvas.End(); }
 void TQtPrinter::Init() {
   FPrinter->setFullPage(false);
   FPrinter->setDocName(QStringLiteral("Zimbrel barcode"));
-  FCanvas.SetDevice(FPrinter.get(), FPrinter.get(), false);
+  FCanvas.SetDevice(FPrinter.get(), false);
   FCanvas.SetResolution(FPrinter->logicalDpiX(), FPrinter->logicalDpiY());
 }
 

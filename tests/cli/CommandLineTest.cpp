@@ -61,21 +61,23 @@ const TRow Rows[] = {
       "--verify"},
      0, "", "p.pdf", "EAN-13", "8690504511113", ""},
 
-    // 23-27: refused texts write nothing.
+    // 23-28: refused texts write nothing.
     {{"-s", "ean13", "ABC", "-o", "no.png"}, 1, "", "no.png", "", "", "zimbrel-cli: cannot encode \"ABC\" as ean13\n"},
     {{"-s", "code128c", "--no-check", "1a", "-o", "no.pdf"}, 1, "", "no.pdf", "", "",
      "cannot encode \"1a\" as code128c"},
     {{"-s", "code128b", "\u011e", "-o", "no.svg"}, 1, "", "no.svg", "", "", "cannot encode \"\u011e\" as code128b"},
     {{"-s", "ean13", "--explain", "\u00e9"}, 1, "", nullptr, "", "", "cannot encode \"\u00e9\" as ean13"},
+    // The byte that stands for a character no text could hold: explained as it is drawn.
+    {{"-s", "ean8", "--no-check", "--explain", "12\u00843"}, 1, "", nullptr, "", "", "cannot encode \"12\\x843\" as ean8"},
     {{"-d", "1000", "ABCDEFGHIJ", "-o", "huge.png"}, 1, "", "huge.png", "", "", "too large"},
 
-    // 28-31: --verify fails when the symbol cannot be seen.
+    // 29-32: --verify fails when the symbol cannot be seen.
     {{"--bar-color", "FFFFFF", "AB", "-o", "white.png", "--verify"}, 1, "", nullptr, "", "", "verify failed for \"white.png\""},
     {{"--bar-color", "FFFFFF", "AB", "-o", "white.svg", "--verify"}, 1, "", nullptr, "", "", "verify failed"},
     {{"--bar-color", "FFFFFF", "AB", "-o", "white.pdf", "--verify"}, 1, "", nullptr, "", "", "verify failed"},
     {{"--bar-color", "FFFFFF", "AB", "-o", "white.bmp", "--verify"}, 1, "", nullptr, "", "", "verify failed"},
 
-    // 32-37: usage errors: one line, a hint, nothing written.
+    // 33-38: usage errors: one line, a hint, nothing written.
     {{"--density", "0", "AB", "-o", "u.png"}, 2, "", "u.png", "", "", "--density must be a whole number"},
     {{"--height", "-1", "AB", "-o", "u.png"}, 2, "", "u.png", "", "", "--height"},
     {{"--height", "nan", "AB"}, 2, "", nullptr, "", "", "--height"},
@@ -83,7 +85,7 @@ const TRow Rows[] = {
     {{"-o", "u.jpg", "AB"}, 2, "", "u.jpg", "", "", "cannot tell the format"},
     {{"-s", "maxi", "AB"}, 2, "", nullptr, "", "", "unknown style"},
 
-    // 38-40: output errors.
+    // 39-41: output errors.
     {{"AB", "-o", "missing/x.png"}, 3, "", "missing/x.png", "", "", "cannot write \"missing/x.png\""},
     {{"AB", "-o", "missing/x.bmp"}, 3, "", "missing/x.bmp", "", "", "missing/x.bmp"},
     {{"AB", "-o", "missing/x.pdf"}, 3, "", "missing/x.pdf", "", "", "cannot write"},
