@@ -124,4 +124,23 @@ TRect TQuorvBarcode::PrintBarcode(double left, double top) {
   return result;
 }
 
+bool TQuorvBarcode::PrepareDrawing(TCanvas& canvas, std::int32_t& width, std::int32_t& height) {
+  width = 0;
+  height = 0;
+  FDrewSymbol = false;
+  if (FDensity <= 0) FDensity = 1;
+  FMargin = CheckedInt(2 * static_cast<std::int64_t>(FDensity), "margin");
+  PrepareText();
+  PrepareCanvas(canvas, 3);
+  if (HoldsUnencodable() || !VerifyCheckChar()) return false;
+  FEncoded = EncodeText();
+  std::int32_t w = 0;
+  std::int32_t h = 0;
+  CalcSize(&canvas, w, h);
+  if (!MainSymbolDrawable() || w <= 0 || h <= 0) return false;
+  width = w;
+  height = h;
+  return true;
+}
+
 }  // namespace zimbrel

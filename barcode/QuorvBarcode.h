@@ -91,6 +91,11 @@ public:
   // Output. The caller owns the bitmap.
   std::unique_ptr<TBitmap> GetBitmap();
   TRect PrintBarcode(double left, double top);
+  // The printer's steps before drawing, on any canvas and at the Density as it is (in that
+  // canvas' pixels): text, check, encoding and the font's measures, then CalcSize. False
+  // when the text gives no drawable symbol. Draw then puts the symbol into a rectangle of
+  // that size; pages of many symbols (labels) are drawn this way.
+  bool PrepareDrawing(TCanvas& canvas, std::int32_t& width, std::int32_t& height);
   // Whether the last GetBitmap or PrintBarcode drew the symbol, rather than the error
   // picture or an empty page: a refused text is not an exception, so tools ask here.
   bool LastRenderingDrewSymbol() const { return FDrewSymbol; }

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <utility>
 
+#include "LabelsCommand.h"
+
 namespace zimbrel::cli {
 
 namespace {
@@ -157,7 +159,8 @@ std::optional<std::string> ToLatin1(const QString& text) {
 TParseOutcome ParseCommandLine(const QStringList& arguments) {
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral(
-      "Draws a linear barcode symbol (or one per line of a batch file) as BMP, PNG, SVG or PDF.\n"
+      "Draws a linear barcode symbol (or one per line of a batch file) as BMP, PNG, SVG or PDF,\n"
+      "or --labels: sheets and rolls of labels from a list, a CSV file or a sequence.\n"
       "Exit codes: 0 done; 1 a text cannot be encoded, an engine error or --verify failed;\n"
       "2 a usage error; 3 an output file cannot be written."));
   const QCommandLineOption help = parser.addHelpOption();
@@ -178,7 +181,9 @@ TParseOutcome ParseCommandLine(const QStringList& arguments) {
   const QCommandLineOption density({"d", "density"},
                                    QStringLiteral("Module width in pixels, 1 to %1.").arg(MaxDensity) + DefaultNote("1"),
                                    QStringLiteral("N"));
-  const QCommandLineOption height({"H", "height"}, QStringLiteral("Bar height in millimetres.") + DefaultNote("20"),
+  const QCommandLineOption height({"H", "height"},
+                                  QStringLiteral("Bar height in millimetres (labels: as tall as the label allows).") +
+                                      DefaultNote("20"),
                                   QStringLiteral("MM"));
   const QCommandLineOption rotation({"r", "rotation"},
                                     QStringLiteral("Quarter turns counter-clockwise: 0, 90, 180 or 270.") + DefaultNote("0"),
@@ -200,7 +205,7 @@ TParseOutcome ParseCommandLine(const QStringList& arguments) {
                                     QStringLiteral("PT"));
   const QCommandLineOption dpi(QStringLiteral("dpi"),
                                QStringLiteral("Resolution in dots per inch: the bitmap's (default: %1), or the printer's "
-                                              "for PDF (default: %2).")
+                                              "for PDF and labels (default: %2; 203 or 300 for thermal printers).")
                                    .arg(DefaultBitmapDpi)
                                    .arg(DefaultPrinterDpi),
                                QStringLiteral("N"));
@@ -228,6 +233,7 @@ TParseOutcome ParseCommandLine(const QStringList& arguments) {
                                                               &left,   &top,      &barWidth, &batch, &outDir,   &format};
   for (const QCommandLineOption* o : valueOptions) parser.addOption(*o);
   for (const QCommandLineOption* o : {&noText, &noCheck, &explain, &verify}) parser.addOption(*o);
+  AddLabelsOptions(parser);
   parser.addPositionalArgument(QStringLiteral("TEXT"), QStringLiteral("The text to encode (none with --batch)."));
 
   TParseOutcome outcome;
@@ -304,6 +310,13 @@ TParseOutcome ParseCommandLine(const QStringList& arguments) {
       o.BarWidthMM = ParseDouble(QStringLiteral("bar-width"), parser.value(barWidth), 0.0, MaxBarWidthMM, true);
     o.Explain = parser.isSet(explain);
     o.Verify = parser.isSet(verify);
+
+    if (WantsLabels(parser)) {
+      const QString problem = ParseLabelsOptions(parser, o);
+      if (!problem.isEmpty()) throw TUsageError(problem);
+      return outcome.Kind = TParseOutcome::Run, outcome;
+    }
+    if (const QString stray = StrayLabelsOption(parser); !stray.isEmpty()) throw TUsageError(stray);
 
     const QStringList positional = parser.positionalArguments();
     if (parser.isSet(batch)) {

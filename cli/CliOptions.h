@@ -5,12 +5,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "Types.h"
 
 namespace zimbrel::cli {
+
+struct TLabelsRequest;
 
 enum class TOutputFormat { None, Bmp, Png, Svg, Pdf };
 
@@ -56,6 +59,9 @@ struct TCliOptions {
   QString BatchFile;  // "-" is standard input
   QString OutDir;
   TOutputFormat BatchFormat = TOutputFormat::Png;
+
+  // Set for --labels and --list-layouts.
+  std::shared_ptr<const TLabelsRequest> Labels;
 
   bool IsBatch() const { return !BatchFile.isEmpty(); }
   // The resolution of the output: the printer's for PDF, the bitmap's otherwise.

@@ -5,6 +5,7 @@
 
 #include "CliOptions.h"
 #include "CliRender.h"
+#include "LabelsCommand.h"
 
 using namespace zimbrel::cli;
 
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
     case TParseOutcome::Run: break;
   }
   const TCliOptions& options = parsed.Options;
+  if (options.Labels) return RunLabels(options, stdout, stderr);
   if (options.IsBatch()) return RunBatch(options, stderr);
 
   TRenderer renderer(options);

@@ -1,0 +1,344 @@
+#include "LabelsCommand.h"
+
+#include <QCommandLineOption>
+#include <QFile>
+#include <QFileInfo>
+
+#include <unistd.h>
+
+#include <fstream>
+#include <iostream>
+#include <memory>
+
+#include "CliOptions.h"
+#include "CliRender.h"
+
+namespace zimbrel::cli {
+
+namespace {
+
+using namespace zimbrel::labels;
+
+struct TOptionText {
+  const char* Name;
+  const char* Value;  // nullptr for a switch
+  const char* Help;
+};
+
+// The labels' own options; --batch, --style, --height, --dpi and the look of the symbol are
+// shared with single symbols.
+constexpr TOptionText LabelOptions[] = {
+    {"labels", nullptr,
+     "Print labels: one symbol per record on sheets or rolls, into a PDF file (-o FILE.pdf) or onto a print "
+     "queue (--print). Records come from --batch FILE (TEXT or TEXT<TAB>CAPTION per line), --csv FILE or "
+     "--sequence."},
+    {"list-layouts", nullptr, "Print the built-in label layouts and exit."},
+    {"layout", "NAME", "Labels: a built-in layout (see --list-layouts); the options below change its numbers."},
+    {"page", "SIZE", "Labels: the page, A4, Letter or WxH in mm (default: A4)."},
+    {"label", "WxH", "Labels: the label's size in mm."},
+    {"grid", "CxR", "Labels: columns x rows of labels on a page (default: 1x1)."},
+    {"origin", "LEFT,TOP", "Labels: the first label's top-left corner on the page, in mm (default: 0,0)."},
+    {"pitch", "XxY", "Labels: from one label's corner to the next, in mm (default: the label's size)."},
+    {"offset", "DX,DY", "Labels: move the symbol from the label's centre, in mm (default: 0,0)."},
+    {"skip", "N", "Labels: leave the first N labels of the first sheet as they are (default: 0)."},
+    {"copies", "N", "Labels: labels per record (default: 1)."},
+    {"module", "MM",
+     "Labels: the module width, rounded to whole printer dots (default: the widest that fits the label with "
+     "the quiet zones)."},
+    {"caption", "TEXT", "Labels: a line of text under every symbol whose record brings no caption."},
+    {"csv", "FILE",
+     "Labels: records from a CSV file (- for standard input); its first row is the header."},
+    {"column", "NAME|N", "Labels: the CSV column of the values, by header name or number (1 is the first)."},
+    {"caption-column", "NAME|N", "Labels: the CSV column of the captions."},
+    {"sequence", "START:COUNT[:STEP]",
+     "Labels: records numbered START, START+STEP, ... (for EAN/UPC the data digits; the check digit is added)."},
+    {"width", "N", "Labels: zero-pad sequence numbers to N digits."},
+    {"prefix", "TEXT", "Labels: text before each sequence number."},
+    {"suffix", "TEXT", "Labels: text after each sequence number."},
+    {"on-error", "stop|skip",
+     "Labels: a record that cannot be printed stops the job before anything is written (stop, the default), or "
+     "is reported and its label left empty (skip; the exit code is then 1)."},
+    {"print", nullptr, "Labels: send the labels to a print queue as one job instead of a file."},
+    {"printer", "NAME", "Labels: the print queue for --print (default: the system's default queue)."},
+};
+
+QString Name(const TOptionText& o) { return QLatin1String(o.Name); }
+
+std::string Utf8(const QString& s) { return s.toStdString(); }
+
+class TBadOption {
+public:
+  explicit TBadOption(QString message) : FMessage(std::move(message)) {}
+  const QString& Message() const { return FMessage; }
+
+private:
+  QString FMessage;
+};
+
+int WholeNumber(const QCommandLineParser& parser, const char* option, int low, int high) {
+  bool ok = false;
+  const QString value = parser.value(QLatin1String(option));
+  const int n = value.trimmed().toInt(&ok);
+  if (!ok || n < low || n > high)
+    throw TBadOption(QStringLiteral("--%1 must be a whole number from %2 to %3, not \"%4\"")
+                         .arg(QLatin1String(option))
+                         .arg(low)
+                         .arg(high)
+                         .arg(value));
+  return n;
+}
+
+double Millimetres(const QCommandLineParser& parser, const char* option) {
+  bool ok = false;
+  const QString value = parser.value(QLatin1String(option));
+  const double d = value.trimmed().toDouble(&ok);
+  if (!ok || !std::isfinite(d) || d <= 0 || d > 10000)
+    throw TBadOption(QStringLiteral("--%1 must be a number of millimetres above 0, not \"%2\"")
+                         .arg(QLatin1String(option), value));
+  return d;
+}
+
+std::string Latin1(const QCommandLineParser& parser, const char* option) {
+  const QString value = parser.value(QLatin1String(option));
+  const std::optional<std::string> bytes = ToLatin1(value);
+  if (!bytes)
+    throw TBadOption(QStringLiteral("--%1 has a character outside Latin-1: \"%2\"").arg(QLatin1String(option), value));
+  return *bytes;
+}
+
+// A bar on standard error while a long job runs; only on a terminal.
+class TProgressLine {
+public:
+  TProgressLine(std::FILE* err, long long total) : FErr(err), FTotal(total), FOn(isatty(fileno(err)) != 0) {}
+  ~TProgressLine() { Clear(); }
+  void Update(const TJobProgress& p) {
+    if (!FOn || p.Records < 200 || p.Records % 50 != 0) return;
+    if (FTotal > 0) {
+      const int percent = static_cast<int>(std::min<long long>(100, p.Records * 100 / FTotal));
+      const int filled = percent * 30 / 100;
+      std::fprintf(FErr, "\r[%s%s] %3d%% %lld/%lld labels, %d pages", std::string(static_cast<std::size_t>(filled), '#').c_str(),
+                   std::string(static_cast<std::size_t>(30 - filled), ' ').c_str(), percent, p.Records, FTotal, p.Pages);
+    } else {
+      std::fprintf(FErr, "\r%lld records, %d pages", p.Records, p.Pages);
+    }
+    std::fflush(FErr);
+    FDrawn = true;
+  }
+  void Clear() {
+    if (!FDrawn) return;
+    std::fputs("\r\033[K", FErr);
+    FDrawn = false;
+  }
+
+private:
+  std::FILE* FErr;
+  long long FTotal;
+  bool FOn;
+  bool FDrawn = false;
+};
+
+void Say(std::FILE* err, const std::string& message) { std::fprintf(err, "zimbrel-cli: %s\n", message.c_str()); }
+
+}  // namespace
+
+void AddLabelsOptions(QCommandLineParser& parser) {
+  for (const TOptionText& o : LabelOptions) {
+    if (o.Value != nullptr)
+      parser.addOption(QCommandLineOption(Name(o), QString::fromUtf8(o.Help), QLatin1String(o.Value)));
+    else
+      parser.addOption(QCommandLineOption(Name(o), QString::fromUtf8(o.Help)));
+  }
+}
+
+bool WantsLabels(const QCommandLineParser& parser) {
+  return parser.isSet(QStringLiteral("labels")) || parser.isSet(QStringLiteral("list-layouts"));
+}
+
+QString StrayLabelsOption(const QCommandLineParser& parser) {
+  for (const TOptionText& o : LabelOptions)
+    if (parser.isSet(Name(o))) return QStringLiteral("--%1 goes with --labels").arg(Name(o));
+  return {};
+}
+
+QString ParseLabelsOptions(const QCommandLineParser& parser, TCliOptions& o) {
+  auto request = std::make_shared<TLabelsRequest>();
+  try {
+    for (const TOptionText& t : LabelOptions)
+      if (t.Value != nullptr && parser.values(Name(t)).size() > 1)
+        throw TBadOption(QStringLiteral("--%1 is given more than once").arg(Name(t)));
+    if (parser.isSet(QStringLiteral("list-layouts"))) {
+      request->ListLayouts = true;
+      o.Labels = request;
+      return {};
+    }
+    // What a single symbol has and a label does not.
+    for (const char* single : {"rotation", "left", "top", "bar-width", "out-dir", "format", "explain", "verify", "density"})
+      if (parser.isSet(QLatin1String(single)))
+        return QStringLiteral("--%1 does not go with --labels").arg(QLatin1String(single));
+    if (!parser.positionalArguments().isEmpty())
+      return QStringLiteral("--labels takes its texts from --batch, --csv or --sequence, not the command line");
+
+    TLabelJob& job = request->Job;
+    TLabelLayout& l = job.Layout;
+    const auto isSet = [&parser](const char* name) { return parser.isSet(QLatin1String(name)); };
+    const auto value = [&parser](const char* name) { return Utf8(parser.value(QLatin1String(name))); };
+    if (isSet("layout")) {
+      const TLabelLayout* named = FindLayout(value("layout"));
+      if (named == nullptr)
+        throw TBadOption(QStringLiteral("unknown layout \"%1\" (see --list-layouts)").arg(parser.value(QStringLiteral("layout"))));
+      l = *named;
+    } else if (!isSet("label")) {
+      return QStringLiteral("--labels needs --layout NAME, or --label WxH for a layout of your own");
+    }
+    const bool custom = isSet("page") || isSet("label") || isSet("grid") || isSet("origin") || isSet("pitch");
+    if (custom) l.Name.clear();
+    if (isSet("page")) ParsePageSize("page", value("page"), l.PageWidth, l.PageHeight);
+    if (isSet("label")) {
+      ParseNumberPair("label", value("label"), l.LabelWidth, l.LabelHeight);
+      if (!isSet("layout")) l.PitchX = l.LabelWidth, l.PitchY = l.LabelHeight;
+    }
+    if (isSet("grid")) ParseGrid("grid", value("grid"), l.Columns, l.Rows);
+    if (isSet("origin")) ParseNumberPair("origin", value("origin"), l.Left, l.Top);
+    if (isSet("pitch")) ParseNumberPair("pitch", value("pitch"), l.PitchX, l.PitchY);
+    ValidateLayout(l);
+
+    TLabelLook& look = job.Look;
+    look.Style = o.Style;
+    look.AddOn = o.AddOn;
+    TBarcodeOptions set;
+    if (o.ShowText) set = set.With(boShowText);
+    if (o.Check) set = set.With(boCheckCRC);
+    look.Options = set;
+    if (o.FontFamily) look.Font.Name = *o.FontFamily;
+    if (o.FontSize) look.Font.Size = *o.FontSize;
+    look.BarColor = o.BarColor;
+    look.BackgroundColor = o.BackgroundColor;
+    if (isSet("height")) look.HeightMM = o.HeightMM;
+    if (isSet("module")) look.ModuleMM = Millimetres(parser, "module");
+    if (isSet("caption")) look.Caption = Latin1(parser, "caption");
+    if (isSet("offset")) ParseNumberPair("offset", value("offset"), look.OffsetX, look.OffsetY);
+    job.Dpi = o.Dpi.value_or(DefaultLabelDpi);
+    if (isSet("skip")) job.Skip = WholeNumber(parser, "skip", 0, 1000000);
+    if (isSet("copies")) job.Copies = WholeNumber(parser, "copies", 1, MaxCopies);
+    if (isSet("on-error")) {
+      const QString e = parser.value(QStringLiteral("on-error")).trimmed().toLower();
+      if (e != u"stop" && e != u"skip")
+        throw TBadOption(QStringLiteral("--on-error must be stop or skip, not \"%1\"").arg(parser.value(QStringLiteral("on-error"))));
+      job.SkipBadRecords = e == u"skip";
+    }
+    ValidateJob(job);
+
+    const int sources = (isSet("batch") ? 1 : 0) + (isSet("csv") ? 1 : 0) + (isSet("sequence") ? 1 : 0);
+    if (sources != 1) return QStringLiteral("--labels needs one source of records: --batch FILE, --csv FILE or --sequence");
+    if (!isSet("csv") && (isSet("column") || isSet("caption-column")))
+      return QStringLiteral("--column and --caption-column go with --csv");
+    if (!isSet("sequence") && (isSet("width") || isSet("prefix") || isSet("suffix")))
+      return QStringLiteral("--width, --prefix and --suffix go with --sequence");
+    if (isSet("batch")) {
+      request->Source = TLabelsRequest::List;
+      request->DataFile = parser.value(QStringLiteral("batch"));
+    } else if (isSet("csv")) {
+      request->Source = TLabelsRequest::Csv;
+      request->DataFile = parser.value(QStringLiteral("csv"));
+      if (!isSet("column")) return QStringLiteral("--csv needs --column NAME or --column N");
+      request->Column = value("column");
+      if (isSet("caption-column")) request->CaptionColumn = value("caption-column");
+    } else {
+      request->Source = TLabelsRequest::Sequence;
+      request->Numbers = ParseSequence(value("sequence"));
+      if (isSet("width")) request->Numbers.Width = WholeNumber(parser, "width", 1, 40);
+      if (isSet("prefix")) request->Numbers.Prefix = Latin1(parser, "prefix");
+      if (isSet("suffix")) request->Numbers.Suffix = Latin1(parser, "suffix");
+      TSequenceSource check(request->Numbers, look.Style);  // refuses a run out of digits now
+    }
+    if ((request->Source != TLabelsRequest::Sequence) && request->DataFile.isEmpty())
+      return QStringLiteral("the records' file needs a name, or - for standard input");
+
+    request->Print = isSet("print");
+    if (isSet("printer")) {
+      if (!request->Print) return QStringLiteral("--printer goes with --print");
+      request->Printer = parser.value(QStringLiteral("printer"));
+    }
+    if (request->Print && parser.isSet(QStringLiteral("output")))
+      return QStringLiteral("--print and --output do not go together");
+    if (!request->Print) {
+      if (!parser.isSet(QStringLiteral("output")) || parser.value(QStringLiteral("output")).isEmpty())
+        return QStringLiteral("--labels needs --output FILE.pdf or --print");
+      request->Output = parser.value(QStringLiteral("output"));
+      if (QFileInfo(request->Output).suffix().toLower() != u"pdf")
+        return QStringLiteral("labels are written as PDF: name the file FILE.pdf, not \"%1\"").arg(request->Output);
+    }
+  } catch (const TBadOption& e) {
+    return e.Message();
+  } catch (const ELabelUsage& e) {
+    return QString::fromStdString(e.what());
+  }
+  o.Labels = request;
+  return {};
+}
+
+int RunLabels(const TCliOptions& options, std::FILE* out, std::FILE* err) {
+  const TLabelsRequest& r = *options.Labels;
+  if (r.ListLayouts) {
+    std::fputs(LayoutTable().c_str(), out);
+    return ExitOk;
+  }
+  std::unique_ptr<std::ifstream> file;
+  std::istream* in = &std::cin;
+  if (r.Source != TLabelsRequest::Sequence && r.DataFile != u"-") {
+    file = std::make_unique<std::ifstream>(QFile::encodeName(r.DataFile).toStdString(), std::ios::binary);
+    if (!*file || QFileInfo(r.DataFile).isDir()) {
+      Say(err, "cannot read \"" + Utf8(r.DataFile) + "\": " +
+                   (QFileInfo::exists(r.DataFile) ? (QFileInfo(r.DataFile).isDir() ? "it is a directory" : "permission denied")
+                                                  : "no such file") +
+                   " (see --help)");
+      return ExitUsage;
+    }
+    in = file.get();
+  }
+  long long total = -1;
+  try {
+    std::unique_ptr<TRecordSource> source;
+    switch (r.Source) {
+      case TLabelsRequest::List: source = std::make_unique<TListSource>(*in); break;
+      case TLabelsRequest::Csv: source = std::make_unique<TCsvSource>(*in, r.Column, r.CaptionColumn); break;
+      case TLabelsRequest::Sequence:
+        source = std::make_unique<TSequenceSource>(r.Numbers, r.Job.Look.Style);
+        total = r.Numbers.Count;
+        break;
+    }
+    TProgressLine bar(err, total);
+    TJobCallbacks callbacks;
+    callbacks.Progress = [&bar](const TJobProgress& p) {
+      bar.Update(p);
+      return true;
+    };
+    callbacks.Skipped = [&bar, err](const std::string& message) {
+      bar.Clear();
+      Say(err, message + "; its label is left empty");
+    };
+    const TJobResult result = r.Print ? PrintLabels(r.Job, *source, r.Printer, callbacks)
+                                      : ExportLabelsPdf(r.Job, *source, r.Output, callbacks);
+    bar.Clear();
+    if (result.Skipped > 0) {
+      Say(err, std::to_string(result.Skipped) + " of " + std::to_string(result.Records) +
+                   " records were left out; their labels are empty");
+      return ExitFailed;
+    }
+    return ExitOk;
+  } catch (const ELabelUsage& e) {
+    Say(err, std::string(e.what()) + " (see --help)");
+    return ExitUsage;
+  } catch (const ELabelData& e) {
+    Say(err, std::string(e.what()) + "; nothing was " + (r.Print ? "printed" : "written"));
+    return ExitFailed;
+  } catch (const ELabelOutput& e) {
+    Say(err, e.what());
+    return ExitOutput;
+  } catch (const EBarcodeError& e) {
+    Say(err, std::string(e.what()) + "; nothing was " + (r.Print ? "printed" : "written"));
+    return ExitFailed;
+  }
+}
+
+}  // namespace zimbrel::cli

@@ -1,0 +1,46 @@
+// zimbrel-cli --labels: its options and its run.
+#pragma once
+
+#include <QCommandLineParser>
+#include <QString>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "LabelJob.h"
+#include "RecordSource.h"
+
+namespace zimbrel::cli {
+
+struct TCliOptions;
+
+// Everything a --labels run (or --list-layouts) does, already checked.
+struct TLabelsRequest {
+  enum TSource { List, Csv, Sequence };
+  bool ListLayouts = false;
+  labels::TLabelJob Job;
+  TSource Source = List;
+  QString DataFile;  // "-" is standard input
+  std::string Column;
+  std::optional<std::string> CaptionColumn;
+  labels::TSequence Numbers;
+  QString Output;  // a PDF file, unless printing
+  bool Print = false;
+  QString Printer;  // empty: the default queue
+};
+
+// Adds the labels' options to the command line.
+void AddLabelsOptions(QCommandLineParser& parser);
+// Whether the command line asks for labels (or the layouts' table).
+bool WantsLabels(const QCommandLineParser& parser);
+// A labels' option given without --labels, or an empty text.
+QString StrayLabelsOption(const QCommandLineParser& parser);
+// Reads the labels' options on top of the options every run has. Returns a usage error, or
+// an empty text.
+QString ParseLabelsOptions(const QCommandLineParser& parser, TCliOptions& options);
+
+// Runs the job; messages go to err. Returns the exit code.
+int RunLabels(const TCliOptions& options, std::FILE* out, std::FILE* err);
+
+}  // namespace zimbrel::cli

@@ -1,0 +1,260 @@
+#include "PdfDocument.h"
+
+#include <QByteArray>
+
+#include <array>
+#include <charconv>
+#include <cstdio>
+
+namespace zimbrel::labels {
+
+namespace {
+
+constexpr int PagesObject = 2;
+constexpr int ResourcesObject = 3;
+constexpr int FirstFontObject = 4;
+// The standard fonts every PDF reader has: Times, Helvetica, Courier, each plain, bold,
+// italic and bold italic.
+constexpr std::array<const char*, 12> StandardFonts{
+    "Times-Roman", "Times-Bold",     "Times-Italic",      "Times-BoldItalic",
+    "Helvetica",   "Helvetica-Bold", "Helvetica-Oblique", "Helvetica-BoldOblique",
+    "Courier",     "Courier-Bold",   "Courier-Oblique",   "Courier-BoldOblique"};
+// Fast enough to keep up with drawing; the label pages repeat a lot and shrink well anyway.
+constexpr int CompressionLevel = 1;
+
+bool Contains(const std::string& haystack, const char* needle) { return haystack.find(needle) != std::string::npos; }
+
+// The standard font closest to a font description.
+int StandardFontIndex(const TFont& font) {
+  std::string name = font.Name;
+  for (char& c : name)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  int family = 0;
+  if (Contains(name, "courier") || Contains(name, "mono")) family = 2;
+  else if (Contains(name, "sans") || Contains(name, "arial") || Contains(name, "helvetica") ||
+           Contains(name, "verdana") || Contains(name, "tahoma"))
+    family = 1;
+  const int variant = ((font.Style & fsBold) ? 1 : 0) + ((font.Style & fsItalic) ? 2 : 0);
+  return family * 4 + variant;
+}
+
+std::string Fixed(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.4f", v);
+  return buf;
+}
+
+}  // namespace
+
+TPdfCanvas::TPdfCanvas(int dpi, TTextCache* cache) : FDpi(dpi), FMetrics(dpi, dpi, cache) {
+  FContent.reserve(1 << 16);
+}
+
+void TPdfCanvas::SetFont(const TFont& font) {
+  FFont = font;
+  FFontIndex = StandardFontIndex(font);
+  FMetrics.SetFont(font);
+}
+
+void TPdfCanvas::Number(long long n) {
+  char buf[24];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, n);
+  FContent.append(buf, end);
+  FContent += ' ';
+}
+
+void TPdfCanvas::SetFill(TColor color) {
+  if (static_cast<long long>(color) == FFill) return;
+  FFill = color;
+  const QColor c = ToQColor(color);
+  FContent += Fixed(c.redF()) + ' ' + Fixed(c.greenF()) + ' ' + Fixed(c.blueF()) + " rg\n";
+}
+
+void TPdfCanvas::Flush() {
+  if (!FPending) return;
+  FPending = false;
+  SetFill(FPendColor);
+  Number(FPendLeft);
+  Number(FPendTop);
+  Number(FPendRight - FPendLeft);
+  Number(FPendBottom - FPendTop);
+  FContent += "re f\n";
+}
+
+void TPdfCanvas::AddRect(long long left, long long top, long long right, long long bottom, TColor color) {
+  if (right <= left || bottom <= top) return;
+  if (FPending && color == FPendColor && top == FPendTop && bottom == FPendBottom && left == FPendRight) {
+    FPendRight = right;
+    return;
+  }
+  Flush();
+  FPending = true;
+  FPendLeft = left, FPendTop = top, FPendRight = right, FPendBottom = bottom;
+  FPendColor = color;
+}
+
+void TPdfCanvas::LineTo(int x, int y) {
+  // A pen line covers the pixels from its start up to, not including, its end.
+  const long long x0 = FX, y0 = FY;
+  const long long w = FPenWidth < 1 ? 1 : FPenWidth;
+  if (x == x0 && y != y0) {
+    const long long top = y > y0 ? y0 : y + 1;
+    const long long bottom = y > y0 ? y : y0 + 1;
+    AddRect(x0 - (w - 1) / 2, top, x0 - (w - 1) / 2 + w, bottom, FPenColor);
+  } else if (y == y0 && x != x0) {
+    const long long left = x > x0 ? x0 : x + 1;
+    const long long right = x > x0 ? x : x0 + 1;
+    AddRect(left, y0 - (w - 1) / 2, right, y0 - (w - 1) / 2 + w, FPenColor);
+  } else if (x != x0) {
+    // A slanted line, which the engine does not draw, as a stroke through pixel centres.
+    Flush();
+    const QColor c = ToQColor(FPenColor);
+    FContent += Fixed(c.redF()) + ' ' + Fixed(c.greenF()) + ' ' + Fixed(c.blueF()) + " RG ";
+    Number(w);
+    FContent += "w ";
+    Number(x0);
+    Number(y0);
+    FContent += "m ";
+    Number(x);
+    Number(y);
+    FContent += "l S\n";
+  }
+  FX = x;
+  FY = y;
+}
+
+void TPdfCanvas::FillRect(const TRect& rect) { AddRect(rect.Left, rect.Top, rect.Right, rect.Bottom, FBrushColor); }
+
+void TPdfCanvas::TextOut(int x, int y, const std::string& text) {
+  const int width = FMetrics.TextWidth(text);
+  const int height = FMetrics.TextHeight(text);
+  AddRect(x, y, static_cast<long long>(x) + width, static_cast<long long>(y) + height, FBrushColor);
+  Flush();
+  if (text.empty()) return;
+  SetFill(FFont.Color);
+  // The font's size in dots as the measuring canvas has it; the text matrix turns the glyphs
+  // upright again in the page's downward device space.
+  const double size = FFont.Size * static_cast<double>(FDpi) / 72.0;
+  FContent += "BT /F";
+  Number(FFontIndex);
+  FContent += Fixed(size) + " Tf 1 0 0 -1 ";
+  Number(x);
+  Number(static_cast<long long>(y) + FMetrics.FontAscent());
+  FContent += "Tm (";
+  for (const char ch : text) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (b == '(' || b == ')' || b == '\\') {
+      FContent += '\\';
+      FContent += ch;
+    } else if (b < 0x20 || b >= 0x7F) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\%03o", b);
+      FContent += buf;
+    } else {
+      FContent += ch;
+    }
+  }
+  FContent += ") Tj ET\n";
+}
+
+const std::string& TPdfCanvas::Content() {
+  Flush();
+  return FContent;
+}
+
+void TPdfCanvas::Clear() {
+  FContent.clear();
+  FPending = false;
+  FFill = -1;
+}
+
+TPdfDocument::TPdfDocument(QIODevice& out, double pageWidthMM, double pageHeightMM, int dpi, TTextCache* cache)
+    : FOut(out), FWidthPt(pageWidthMM / 25.4 * 72.0), FHeightPt(pageHeightMM / 25.4 * 72.0), FCanvas(dpi, cache) {
+  const double scale = 72.0 / dpi;
+  FPagePrefix = Fixed(scale) + " 0 0 " + Fixed(-scale) + " 0 " + Fixed(FHeightPt) + " cm\n";
+  Write(std::string("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n"));
+  BeginObject();  // 1, the catalog
+  Write(std::string("<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"));
+  FObjectOffsets.resize(FirstFontObject - 1 + StandardFonts.size(), 0);
+  FObjectOffsets[ResourcesObject - 1] = FOffset;
+  std::string resources = "3 0 obj\n<< /ProcSet [/PDF /Text] /Font <<";
+  for (std::size_t i = 0; i < StandardFonts.size(); ++i)
+    resources += " /F" + std::to_string(i) + ' ' + std::to_string(FirstFontObject + static_cast<int>(i)) + " 0 R";
+  Write(resources + " >> >>\nendobj\n");
+  for (std::size_t i = 0; i < StandardFonts.size(); ++i) {
+    const int number = FirstFontObject + static_cast<int>(i);
+    FObjectOffsets[static_cast<std::size_t>(number - 1)] = FOffset;
+    Write(std::to_string(number) + " 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /" + StandardFonts[i] +
+          " /Encoding /WinAnsiEncoding >>\nendobj\n");
+  }
+}
+
+void TPdfDocument::Write(const std::string& bytes) {
+  if (FOut.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()))
+    throw EPdfWrite(FOut.errorString().toStdString());
+  FOffset += static_cast<long long>(bytes.size());
+}
+
+void TPdfDocument::Write(const QByteArray& bytes) {
+  if (FOut.write(bytes) != bytes.size()) throw EPdfWrite(FOut.errorString().toStdString());
+  FOffset += bytes.size();
+}
+
+int TPdfDocument::BeginObject() {
+  FObjectOffsets.push_back(FOffset);
+  const int number = static_cast<int>(FObjectOffsets.size());
+  Write(std::to_string(number) + " 0 obj\n");
+  return number;
+}
+
+TCanvas& TPdfDocument::NewPage() {
+  EndPage();
+  FCanvas.Clear();
+  FPageOpen = true;
+  return FCanvas;
+}
+
+void TPdfDocument::EndPage() {
+  if (!FPageOpen) return;
+  FPageOpen = false;
+  const std::string& content = FCanvas.Content();
+  QByteArray data;
+  data.reserve(static_cast<qsizetype>(FPagePrefix.size() + content.size()));
+  data.append(FPagePrefix.data(), static_cast<qsizetype>(FPagePrefix.size()));
+  data.append(content.data(), static_cast<qsizetype>(content.size()));
+  // qCompress puts the length in four bytes before a zlib stream, which is what PDF wants.
+  const QByteArray packed = qCompress(data, CompressionLevel).mid(4);
+  const int contents = BeginObject();
+  Write("<< /Length " + std::to_string(packed.size()) + " /Filter /FlateDecode >>\nstream\n");
+  Write(packed);
+  Write(std::string("\nendstream\nendobj\n"));
+  const int page = BeginObject();
+  Write("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + Fixed(FWidthPt) + ' ' + Fixed(FHeightPt) +
+        "] /Resources 3 0 R /Contents " + std::to_string(contents) + " 0 R >>\nendobj\n");
+  FPageObjects.push_back(page);
+}
+
+void TPdfDocument::Finish() {
+  EndPage();
+  FObjectOffsets[PagesObject - 1] = FOffset;
+  std::string pages = "2 0 obj\n<< /Type /Pages /Count " + std::to_string(FPageObjects.size()) + " /Kids [";
+  for (std::size_t i = 0; i < FPageObjects.size(); ++i) {
+    pages += (i % 16 == 0) ? '\n' : ' ';
+    pages += std::to_string(FPageObjects[i]) + " 0 R";
+  }
+  Write(pages + "\n] >>\nendobj\n");
+  const int info = BeginObject();
+  Write(std::string("<< /Producer (Zimbrel) /Title (Labels) >>\nendobj\n"));
+  const long long xref = FOffset;
+  std::string table = "xref\n0 " + std::to_string(FObjectOffsets.size() + 1) + "\n0000000000 65535 f \n";
+  char entry[24];
+  for (const long long offset : FObjectOffsets) {
+    std::snprintf(entry, sizeof entry, "%010lld 00000 n \n", offset);
+    table += entry;
+  }
+  table += "trailer\n<< /Size " + std::to_string(FObjectOffsets.size() + 1) + " /Root 1 0 R /Info " +
+           std::to_string(info) + " 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  Write(table);
+}
+
+}  // namespace zimbrel::labels
