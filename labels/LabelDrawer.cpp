@@ -1,8 +1,11 @@
 #include "LabelDrawer.h"
 
+#include "RecordSource.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace zimbrel::labels {
 
@@ -23,6 +26,39 @@ std::string Printable(const std::string& bytes) {
   }
   return out;
 }
+
+// Records how far pen lines reach across; text is measured by the page's canvas.
+class TInkCanvas final : public TCanvas {
+public:
+  explicit TInkCanvas(TCanvas& page) : FPage(page) {}
+  int DpiX() const override { return FPage.DpiX(); }
+  int DpiY() const override { return FPage.DpiY(); }
+  void SetPenColor(TColor) override {}
+  void SetPenWidth(int) override {}
+  void SetBrushColor(TColor) override {}
+  void SetFont(const TFont& font) override { FPage.SetFont(font); }
+  bool SetFontAngle(int tenthsOfDegree) override { return tenthsOfDegree == 0; }
+  void MoveTo(int x, int) override { FX = x; }
+  void LineTo(int x, int) override {
+    for (const int at : {FX, x}) {
+      Left = std::min(Left, at);
+      Right = std::max(Right, at + 1);
+    }
+    FX = x;
+  }
+  void FillRect(const TRect&) override {}
+  void SetTextAlign(unsigned) override {}
+  void TextOut(int, int, const std::string&) override {}
+  int TextWidth(const std::string& text) override { return FPage.TextWidth(text); }
+  int TextHeight(const std::string& text) override { return FPage.TextHeight(text); }
+
+  int Left = std::numeric_limits<int>::max();
+  int Right = std::numeric_limits<int>::min();
+
+private:
+  TCanvas& FPage;
+  int FX = 0;
+};
 
 std::string Mm(std::int64_t dots, int dpi) { return FormatMm(std::round(dots * MmPerInch / dpi * 10) / 10); }
 
@@ -79,6 +115,18 @@ std::int64_t TLabelDrawer::BarsWidth() const {
   return w;
 }
 
+std::pair<std::int32_t, std::int32_t> TLabelDrawer::InkAcross(TCanvas& canvas, std::int32_t width,
+                                                             std::int32_t height) {
+  const auto key = std::make_pair(FBarcode.Density(), width);
+  if (const auto found = FInk.find(key); found != FInk.end()) return found->second;
+  TInkCanvas ink(canvas);
+  FBarcode.Draw(ink, {0, 0, width, height});
+  const auto across = ink.Left < ink.Right ? std::make_pair(ink.Left, ink.Right) : std::make_pair(0, width);
+  if (FInk.size() > 1024) FInk.clear();
+  FInk.emplace(key, across);
+  return across;
+}
+
 TPlacedLabel TLabelDrawer::Place(TCanvas& canvas, const std::string& text, const std::string& ownCaption,
                                  int cell) {
   const TCellDots c = CellDots(FLayout, cell, FDpi);
@@ -109,6 +157,9 @@ TPlacedLabel TLabelDrawer::Place(TCanvas& canvas, const std::string& text, const
   FBarcode.SetHeightMM(FLook.HeightMM ? *FLook.HeightMM : static_cast<double>(height) * MmPerInch / FDpi);
 
   FBarcode.SetText(text);
+  if (const std::string problem = FixedLengthProblem(FLook.Style, FBarcode.ExpectedScan().Symbology, text);
+      !problem.empty())
+    throw ELabelData(problem);
   const std::int64_t quiet = std::max(FQuiet.Left, FQuiet.Right);
   std::int32_t w = 0;
   std::int32_t h = 0;
@@ -147,18 +198,19 @@ TPlacedLabel TLabelDrawer::Place(TCanvas& canvas, const std::string& text, const
   placed.Module = module;
 
   const std::int64_t groupH = h + captionH;
-  const std::int64_t left = c.Left + (cellW - w) / 2 + Dots(FLook.OffsetX);
+  const auto [inkLeft, inkRight] = InkAcross(canvas, w, h);
+  // The bars' middle on the label's middle.
+  const std::int64_t left = c.Left + (cellW - inkLeft - inkRight) / 2 + Dots(FLook.OffsetX);
   const std::int64_t top = c.Top + (cellH - groupH) / 2 + Dots(FLook.OffsetY);
   if (left < c.Left + margin || left + w > c.Right - margin || top < c.Top + margin ||
       top + groupH > c.Bottom - margin) {
-    throw ELabelData("the offset moves the symbol out of the label");
+    throw ELabelData(FLook.OffsetX != 0 || FLook.OffsetY != 0 ? "the offset moves the symbol out of the label"
+                                                              : "the symbol does not fit the label");
   }
   placed.Symbol = {static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
                    static_cast<std::int32_t>(left + w), static_cast<std::int32_t>(top + h)};
-  const std::int64_t bars = BarsWidth();
-  const std::int64_t barsLeft = left + (w - bars) / 2;
-  placed.Bars = {static_cast<std::int32_t>(barsLeft), placed.Symbol.Top,
-                 static_cast<std::int32_t>(barsLeft + bars), placed.Symbol.Bottom};
+  placed.Bars = {static_cast<std::int32_t>(left + inkLeft), placed.Symbol.Top,
+                 static_cast<std::int32_t>(left + inkRight), placed.Symbol.Bottom};
   placed.CaptionX = static_cast<std::int32_t>(c.Left + (cellW - captionW) / 2 + Dots(FLook.OffsetX));
   placed.CaptionY = placed.Symbol.Bottom;
   return placed;

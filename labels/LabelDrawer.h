@@ -3,8 +3,10 @@
 // engine onto a page's canvas.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "LabelLayout.h"
 #include "Platform.h"
@@ -69,12 +71,17 @@ private:
   bool Prepare(TCanvas& canvas, std::int32_t module, std::int32_t& width, std::int32_t& height);
   // The width the bars (with an add-on) take, in dots, after Prepare.
   std::int64_t BarsWidth() const;
+  // Where the first bar starts and the last one ends in a drawing of the prepared symbol at
+  // (0, 0): a pattern may end in a space (Code 39's gap), which centring must leave out.
+  std::pair<std::int32_t, std::int32_t> InkAcross(TCanvas& canvas, std::int32_t width, std::int32_t height);
 
   TLabelLayout FLayout;
   TLabelLook FLook;
   int FDpi;
   TQuietZone FQuiet;
   TQuorvBarcode FBarcode;
+  // InkAcross by module and drawing width: the records of a job mostly share one shape.
+  std::map<std::pair<std::int32_t, std::int32_t>, std::pair<std::int32_t, std::int32_t>> FInk;
 };
 
 }  // namespace zimbrel::labels

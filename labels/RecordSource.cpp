@@ -252,6 +252,20 @@ int DataDigits(TBarcodeStyle style) {
   }
 }
 
+std::string FixedLengthProblem(TBarcodeStyle style, const std::string& symbology, const std::string& text) {
+  const int digits = DataDigits(style);
+  if (digits == 0) return {};
+  // UPC-E's check digit is not part of its text.
+  const bool withCheck = style != bsUPCE;
+  const auto n = static_cast<int>(text.size());
+  const bool allDigits = text.find_first_not_of("0123456789") == std::string::npos;
+  if (allDigits && (n == digits || (withCheck && n == digits + 1))) return {};
+  const std::string article = !symbology.empty() && symbology[0] == 'E' ? "an " : "a ";
+  return article + symbology + " text is " + std::to_string(digits) + " digits" +
+         (withCheck ? ", or " + std::to_string(digits + 1) + " with its check digit" : std::string()) + ", not \"" +
+         text + "\"";
+}
+
 TSequenceSource::TSequenceSource(const TSequence& sequence, TBarcodeStyle style) : FSeq(sequence) {
   if (FSeq.Count < 1 || FSeq.Step == 0) throw ELabelUsage("the sequence is empty");
   if (FSeq.Start < 0) throw ELabelUsage("the sequence starts below 0, at " + std::to_string(FSeq.Start));

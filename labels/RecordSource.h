@@ -86,6 +86,9 @@ TSequence ParseSequence(std::string_view value);
 // The digits before the check digit that a style of fixed length takes (EAN-13: 12), or 0
 // when its texts have no fixed length.
 int DataDigits(TBarcodeStyle style);
+// Why a text cannot be a record of a style of fixed length (the engine would pad or cut it to
+// that length, or read a letter as 0: another number on the label), or an empty text.
+std::string FixedLengthProblem(TBarcodeStyle style, const std::string& symbology, const std::string& text);
 
 class TSequenceSource final : public TRecordSource {
 public:
