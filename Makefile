@@ -52,7 +52,7 @@ fuzz:
 	cmake --build $(BUILD)-fuzz -j$(JOBS)
 	bash scripts/run-fuzz.sh $(BUILD)-fuzz $(FUZZ_SECONDS)
 
-# Benchmarks: our rendering against libzint in one run, then the batch comparison.
+# Benchmarks: our rendering against libzint in one run, then the batch and labels comparisons.
 bench:
 	bash scripts/install-deps.sh bench
 	cmake -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release -DZIMBREL_BENCH=ON -DBUILD_TESTING=OFF $(CMAKE_FLAGS)
@@ -60,6 +60,7 @@ bench:
 	cmake --build $(BUILD)-bench -j$(JOBS) --target zimbrel-cli
 	$(BUILD)-bench/bin/zimbrel_bench --benchmark_min_time=0.2
 	bash bench/batch.sh $(BUILD)-bench
+	bash bench/labels.sh $(BUILD)-bench
 
 clean:
 	rm -rf $(BUILD)

@@ -9,7 +9,7 @@ build_pkgs=(build-essential cmake pkg-config qt6-base-dev libzxing-dev libcups2-
 run_pkgs=(qt6-qpa-plugins poppler-utils)
 test_pkgs=(libgtest-dev libgmock-dev zbar-tools xvfb xauth xclip xdotool imagemagick cups cups-client cups-bsd
            printer-driver-cups-pdf poppler-utils)
-bench_pkgs=(libbenchmark-dev libzint-dev zint hyperfine time)
+bench_pkgs=(libbenchmark-dev libzint-dev zint hyperfine time barcode ghostscript)
 fuzz_pkgs=(clang libclang-rt-14-dev)
 
 pkgs=("${build_pkgs[@]}")
