@@ -1,5 +1,7 @@
 #include "Main.h"
 
+#include "LabelsDialog.h"
+
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -285,6 +287,7 @@ void TFormMain::createMenus() {
   Save2 = addItem(file, "Save2", "&Save");
   Print1 = addItem(file, "Print1", "&Print");
   ExportPdf1 = addItem(file, "ExportPdf1", "Export P&DF...");
+  PrintLabels1 = addItem(file, "PrintLabels1", "Print &Labels...");
   file->addSeparator()->setObjectName(QStringLiteral("N1"));
   Exit1 = addItem(file, "Exit1", "&Exit");
 
@@ -359,6 +362,7 @@ void TFormMain::connectHandlers() {
   connect(Save2, &QAction::triggered, this, Guard([this] { Save2Click(); }));
   connect(Print1, &QAction::triggered, this, Guard([this] { Print1Click(); }));
   connect(ExportPdf1, &QAction::triggered, this, Guard([this] { ExportPdf1Click(); }));
+  connect(PrintLabels1, &QAction::triggered, this, Guard([this] { PrintLabels1Click(); }));
   connect(Exit1, &QAction::triggered, this, Guard([this] { Exit1Click(); }));
   connect(Font1, &QAction::triggered, this, Guard([this] { Font1Click(); }));
   connect(Color1, &QAction::triggered, this, Guard([this] { Color1Click(); }));
@@ -500,6 +504,11 @@ void TFormMain::ExportPdf1Click() {
   QuorvBarcode().SetBarWidthMM(dialog.WidthMM);
   TPdfOutput output(FPlatform, WithDefaultSuffix(chosen, QStringLiteral("pdf")));
   QuorvBarcode().PrintBarcode(dialog.LeftMM, dialog.TopMM);
+}
+
+void TFormMain::PrintLabels1Click() {
+  TLabelsDialog dialog(QuorvBarcode(), FDesktop, this);
+  FDesktop.RunModal(dialog);
 }
 
 void TFormMain::Exit1Click() { QCoreApplication::quit(); }

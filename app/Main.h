@@ -74,6 +74,7 @@ public:
   void Button1Click();
   void Print1Click();
   void ExportPdf1Click();
+  void PrintLabels1Click();
   void Exit1Click();
   void About1Click();
   void WebSite1Click();
@@ -110,6 +111,7 @@ public:
   QAction* Save2 = nullptr;
   QAction* Print1 = nullptr;
   QAction* ExportPdf1 = nullptr;
+  QAction* PrintLabels1 = nullptr;
   QAction* Exit1 = nullptr;
   QAction* Font1 = nullptr;
   QAction* Color1 = nullptr;

@@ -1,0 +1,131 @@
+// File > Print Labels...: the dialog's preview holds real symbols, its export writes a whole
+// PDF or, cancelled, nothing; bad numbers show as a message, not a crash.
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "Decoder.h"
+#include "LabelsDialog.h"
+#include "Main.h"
+
+using namespace zimbrel;
+
+class TestLabelsDialog : public QObject {
+  Q_OBJECT
+
+  QStringList FErrors;
+  QString FChosenFile;
+
+  TDesktop TestDesktop() {
+    TDesktop d = TDesktop::Standard();
+    d.ShowError = [this](QWidget*, const QString&, const QString& text) { FErrors.append(text); };
+    d.RunModal = [](QDialog&) { return int(QDialog::Rejected); };
+    d.RunFileDialog = [this](QFileDialog&) { return FChosenFile; };
+    return d;
+  }
+
+  static void Ean13(TQuorvBarcode& barcode) {
+    barcode.SetStyle(bsEAN13);
+    barcode.SetText("869000000010");
+  }
+
+private slots:
+  void ThePreviewHoldsRealSymbolsNumberedFromTheValue() {
+    TQuorvBarcode barcode;
+    Ean13(barcode);
+    TDesktop desktop = TestDesktop();
+    TLabelsDialog dialog(barcode, desktop);
+    QCOMPARE(dialog.EStart->text(), QStringLiteral("869000000010"));
+    const QImage& page = dialog.PreviewImage();
+    QVERIFY(!page.isNull());
+    QCOMPARE(page.width(), 827);  // A4 at 100 dpi
+    // The third label of the first row: the value plus two, with its check digit.
+    const QImage third = page.copy(QRect(page.width() * 2 / 3, 2, page.width() / 3, page.height() / 8));
+    const test::TDecoded read = test::Decode(third);
+    QVERIFY2(read.Valid, read.Error.c_str());
+    QCOMPARE(QString::fromStdString(read.Text), QStringLiteral("8690000000128"));
+    if (!qEnvironmentVariableIsEmpty("ZIMBREL_LABELS_SHOT")) dialog.grab().save(qEnvironmentVariable("ZIMBREL_LABELS_SHOT"));
+  }
+
+  void ExportWritesTheWholeJobOrNothingWhenCancelled() {
+    QTemporaryDir dir;
+    TQuorvBarcode barcode;
+    Ean13(barcode);
+    TDesktop desktop = TestDesktop();
+    TLabelsDialog dialog(barcode, desktop);
+    dialog.ECount->setValue(30);
+    const QString done = dir.filePath(QStringLiteral("labels.pdf"));
+    QVERIFY(dialog.ExportPdf(done));
+    QFile written(done);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    const QByteArray pdf = written.readAll();
+    QVERIFY(pdf.startsWith("%PDF-"));
+    QVERIFY(pdf.contains("/Count 2"));
+    QVERIFY(FErrors.isEmpty());
+
+    dialog.ProgressHook = [](const labels::TJobProgress& p) { return p.Records < 10; };
+    const QString cancelled = dir.filePath(QStringLiteral("cancelled.pdf"));
+    QVERIFY(!dialog.ExportPdf(cancelled));
+    QVERIFY(!QFile::exists(cancelled));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    QVERIFY(!dialog.ExportPdf(done));
+    QVERIFY(written.seek(0));
+    QCOMPARE(written.readAll(), pdf);  // an earlier file stays as it was
+  }
+
+  void BadNumbersAndFilesShowAMessage() {
+    QTemporaryDir dir;
+    TQuorvBarcode barcode;
+    Ean13(barcode);
+    TDesktop desktop = TestDesktop();
+    TLabelsDialog dialog(barcode, desktop);
+    dialog.CBLayout->setCurrentText(QStringLiteral("Custom"));
+    dialog.ELabelW->setValue(300);
+    dialog.UpdatePreview();
+    QVERIFY(dialog.PreviewImage().isNull());
+    QVERIFY(!dialog.BExport->isEnabled());
+    QVERIFY2(dialog.Problems->text().contains(QStringLiteral("smaller than the label width 300 mm")),
+             qPrintable(dialog.Problems->text()));
+
+    dialog.CBLayout->setCurrentText(QStringLiteral("a4-2x7-99.1x38.1"));
+    QFile csv(dir.filePath(QStringLiteral("items.csv")));
+    QVERIFY(csv.open(QIODevice::WriteOnly));
+    csv.write("name,ean\nfirst,869000000001\nsecond,86900000000X\n");
+    csv.close();
+    dialog.RBFile->setChecked(true);
+    dialog.EFile->setText(csv.fileName());
+    emit dialog.EFile->editingFinished();
+    QCOMPARE(dialog.CBColumn->count(), 2);
+    dialog.CBColumn->setCurrentIndex(1);
+    dialog.UpdatePreview();
+    QVERIFY(!dialog.PreviewImage().isNull());
+    QVERIFY2(dialog.Problems->text().contains(QStringLiteral("line 3:")), qPrintable(dialog.Problems->text()));
+    // Exporting stops at the record and says so; no file appears.
+    QVERIFY(!dialog.ExportPdf(dir.filePath(QStringLiteral("out.pdf"))));
+    QCOMPARE(FErrors.size(), 1);
+    QVERIFY(FErrors.first().startsWith(QStringLiteral("line 3: an EAN-13 text is 12 digits")));
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("out.pdf"))));
+  }
+
+  void TheMainWindowOpensItFromTheFileMenu() {
+    TFormMain window(TestDesktop());
+    QVERIFY(window.PrintLabels1 != nullptr);
+    QCOMPARE(window.PrintLabels1->text(), QStringLiteral("Print &Labels..."));
+    int shown = 0;
+    window.Desktop().RunModal = [&shown](QDialog& dialog) {
+      shown += qobject_cast<TLabelsDialog*>(&dialog) != nullptr ? 1 : 0;
+      return int(QDialog::Rejected);
+    };
+    window.PrintLabels1->trigger();
+    QCOMPARE(shown, 1);
+  }
+};
+
+QTEST_MAIN(TestLabelsDialog)
+#include "LabelsDialogTest.moc"
