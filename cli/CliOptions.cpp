@@ -205,7 +205,7 @@ TParseOutcome ParseCommandLine(const QStringList& arguments) {
                                     QStringLiteral("PT"));
   const QCommandLineOption dpi(QStringLiteral("dpi"),
                                QStringLiteral("Resolution in dots per inch: the bitmap's (default: %1), or the printer's "
-                                              "for PDF and labels (default: %2; 203 or 300 for thermal printers).")
+                                              "for PDF and labels (default: %2).")
                                    .arg(DefaultBitmapDpi)
                                    .arg(DefaultPrinterDpi),
                                QStringLiteral("N"));

@@ -31,7 +31,7 @@ constexpr TOptionText LabelOptions[] = {
     {"labels", nullptr,
      "Print labels: one symbol per record on sheets or rolls, into a PDF file (-o FILE.pdf) or onto a print "
      "queue (--print). Records come from --batch FILE (TEXT or TEXT<TAB>CAPTION per line), --csv FILE or "
-     "--sequence."},
+     "--sequence. --dpi is the printer's resolution: 600 by default, 203 or 300 for thermal printers."},
     {"list-layouts", nullptr, "Print the built-in label layouts and exit."},
     {"layout", "NAME", "Labels: a built-in layout (see --list-layouts); the options below change its numbers."},
     {"page", "SIZE", "Labels: the page, A4, Letter or WxH in mm (default: A4)."},

@@ -234,7 +234,7 @@ private slots:
       for (QAction* item : menu->menu()->actions()) items << (item->isSeparator() ? QStringLiteral("-") : item->text());
       seen << menu->text() + QStringLiteral(": ") + items.join(QStringLiteral(" | "));
     }
-    QCOMPARE(seen, QStringList({"&File: &Copy Clipboard | &Save | &Print | Export P&DF... | - | &Exit",
+    QCOMPARE(seen, QStringList({"&File: &Copy Clipboard | &Save | &Print | Export P&DF... | Print &Labels... | - | &Exit",
                                 "Prope&rties: &Font | &Color | &Bar Color", "&Help: &About | Varnok &Web Site"}));
   }
 
