@@ -20,6 +20,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -30,6 +32,7 @@ using namespace labels;
 namespace {
 
 constexpr int PreviewDpi = 100;
+constexpr double MaxPreviewPixels = 4e6;
 constexpr int PreviewHeight = 420;
 const char* const CustomLayout = "Custom";
 
@@ -354,7 +357,10 @@ void TLabelsDialog::UpdatePreview() {
   try {
     const TLabelJob job = Job();
     std::unique_ptr<TRecordSource> records = OpenRecords();
-    FPreview = PreviewFirstPage(job, *records, PreviewDpi, &problems);
+    // At most a few million pixels, whatever the page size.
+    const double squareInches = job.Layout.PageWidth * job.Layout.PageHeight / (MmPerInch * MmPerInch);
+    const int dpi = std::clamp(static_cast<int>(std::sqrt(MaxPreviewPixels / squareInches)), 1, PreviewDpi);
+    FPreview = PreviewFirstPage(job, *records, dpi, &problems);
   } catch (const std::exception& e) {
     problems.append(QString::fromUtf8(e.what()));
     FPreview = QImage();

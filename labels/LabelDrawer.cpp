@@ -11,21 +11,7 @@ namespace zimbrel::labels {
 
 namespace {
 
-// The text with bytes outside printable ASCII as \xNN, for messages that echo a record.
-std::string Printable(const std::string& bytes) {
-  std::string out;
-  for (const char ch : bytes) {
-    const auto b = static_cast<unsigned char>(ch);
-    if (b >= 0x20 && b < 0x7F) {
-      out += ch;
-    } else {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\x%02X", b);
-      out += buf;
-    }
-  }
-  return out;
-}
+std::string Printable(const std::string& bytes) { return PrintableText(bytes); }
 
 // Records how far pen lines reach across; text is measured by the page's canvas.
 class TInkCanvas final : public TCanvas {

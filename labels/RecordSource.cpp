@@ -38,6 +38,21 @@ std::string TakeBom(std::streambuf* sb) {
 
 }  // namespace
 
+std::string PrintableText(const std::string& bytes) {
+  std::string out;
+  for (const char ch : bytes) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (b >= 0x20 && b < 0x7F) {
+      out += ch;
+    } else {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02X", b);
+      out += buf;
+    }
+  }
+  return out;
+}
+
 bool Utf8ToLatin1(std::string_view s, std::string& out, std::string& why) {
   out.clear();
   out.reserve(s.size());
@@ -263,7 +278,7 @@ std::string FixedLengthProblem(TBarcodeStyle style, const std::string& symbology
   const std::string article = !symbology.empty() && symbology[0] == 'E' ? "an " : "a ";
   return article + symbology + " text is " + std::to_string(digits) + " digits" +
          (withCheck ? ", or " + std::to_string(digits + 1) + " with its check digit" : std::string()) + ", not \"" +
-         text + "\"";
+         PrintableText(text) + "\"";
 }
 
 TSequenceSource::TSequenceSource(const TSequence& sequence, TBarcodeStyle style) : FSeq(sequence) {
