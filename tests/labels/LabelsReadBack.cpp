@@ -124,7 +124,8 @@ void CheckSheets(const QString& pdf, const TSheetCheck& check, const QString& di
         continue;
       }
       expectedZbar.push_back(check.ZbarType + ":" + *expected);
-      const zimbrel::test::TDecoded read = zimbrel::test::Decode(label);
+      // The reader scans across: the label's upper middle, where only bars are, is enough.
+      const zimbrel::test::TDecoded read = zimbrel::test::Decode(label.copy(0, label.height() / 5, label.width(), label.height() / 2));
       EXPECT_TRUE(read.Valid) << read.Error;
       EXPECT_EQ(read.Format, check.ZxingFormat);
       EXPECT_EQ(read.Text, *expected);
