@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPrinterInfo>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
@@ -166,6 +167,10 @@ void TLabelsDialog::createControls() {
   ECopies = CountBox(sheetBox, 1, MaxCopies, 1);
   sheetForm->addRow(QStringLiteral("Labels used already (s&kip):"), ESkip);
   sheetForm->addRow(QStringLiteral("&Copies of each:"), ECopies);
+  CBPrinter = new QComboBox(sheetBox);
+  CBPrinter->addItems(QPrinterInfo::availablePrinterNames());
+  CBPrinter->setCurrentText(QPrinterInfo::defaultPrinterName());
+  sheetForm->addRow(QStringLiteral("P&rinter:"), CBPrinter);
 
   Preview = new QLabel(this);
   Preview->setObjectName(QStringLiteral("Preview"));
@@ -416,7 +421,7 @@ bool TLabelsDialog::ExportPdf(const QString& fileName) {
 bool TLabelsDialog::Print() {
   const TLabelJob job = Job();
   return RunJob([&](TRecordSource& records, const TJobCallbacks& callbacks) {
-    return PrintLabels(job, records, QString(), callbacks);
+    return PrintLabels(job, records, CBPrinter->currentText(), callbacks);
   }, QStringLiteral("Printing"));
 }
 

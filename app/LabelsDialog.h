@@ -83,6 +83,7 @@ public:
   QComboBox* CBCaptionColumn = nullptr;
   QSpinBox* ESkip = nullptr;
   QSpinBox* ECopies = nullptr;
+  QComboBox* CBPrinter = nullptr;  // the system's print queues, the default one first chosen
   QLabel* Preview = nullptr;
   QLabel* Problems = nullptr;
   QPushButton* BPrint = nullptr;

@@ -111,6 +111,12 @@ private slots:
     QCOMPARE(FErrors.size(), 1);
     QVERIFY(FErrors.first().startsWith(QStringLiteral("line 3: an EAN-13 text is 12 digits")));
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("out.pdf"))));
+
+    // No print service here: printing says so before drawing anything.
+    dialog.RBSequence->setChecked(true);
+    QVERIFY(!dialog.Print());
+    QCOMPARE(FErrors.size(), 2);
+    QVERIFY2(FErrors.last().contains(QStringLiteral("print queue")), qPrintable(FErrors.last()));
   }
 
   void TheMainWindowOpensItFromTheFileMenu() {

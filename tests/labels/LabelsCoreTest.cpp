@@ -286,6 +286,43 @@ TEST(LabelDrawing, TheWidestWholeModuleThatFitsCentred) {
   }
 }
 
+// A label's symbol is the printer's symbol: the same steps, only without a document.
+TEST(LabelDrawing, PrepareDrawingDrawsWhatThePrinterDraws) {
+  for (const TBarcodeStyle style : {bsEAN13, bsCode128B, bsUPCE, bsCode39}) {
+    test::TFakePlatform platform;
+    platform.Printer = std::make_unique<test::TFakePrinter>(600, 600);
+    TQuorvBarcode printed;
+    printed.SetPlatform(&platform);
+    printed.SetStyle(style);
+    printed.SetText(style == bsCode39 ? "LABEL" : "123456");
+    printed.SetAddOn(style == bsEAN13 ? "12" : "");
+    printed.SetBarWidthMM(0);
+    printed.SetDensity(5);
+    const TRect rect = printed.PrintBarcode(0, 0);
+    ASSERT_TRUE(printed.LastRenderingDrewSymbol());
+
+    TQuorvBarcode labelled;
+    labelled.SetStyle(style);
+    labelled.SetText(printed.Text());
+    labelled.SetAddOn(printed.AddOn());
+    labelled.SetDensity(5);
+    TFakeCanvas canvas(600, 600);
+    std::int32_t w = 0, h = 0;
+    ASSERT_TRUE(labelled.PrepareDrawing(canvas, w, h));
+    EXPECT_EQ((TRect{0, 0, w, h}), rect);
+    labelled.Draw(canvas, {0, 0, w, h});
+    EXPECT_EQ(canvas.Lines, platform.Printer->Fake().Lines) << style;
+    EXPECT_EQ(canvas.Texts.size(), platform.Printer->Fake().Texts.size());
+  }
+  TQuorvBarcode refused;
+  refused.SetStyle(bsCode39);
+  refused.SetText("lower");
+  TFakeCanvas canvas(600, 600);
+  std::int32_t w = 1, h = 1;
+  EXPECT_FALSE(refused.PrepareDrawing(canvas, w, h));
+  EXPECT_EQ(w + h, 0);
+}
+
 TEST(LabelDrawing, ModuleHeightAndCaption) {
   const TLabelLayout& l = *FindLayout("a4-3x8-70x37");
   TLabelLook look = Look(bsCode128B);
