@@ -399,7 +399,7 @@ private slots:
     QCOMPARE(value(), whileTyping);
     QCOMPARE(!FMessages.empty(), errors);
     for (const TMessage& m : FMessages) {
-      QCOMPARE(m.Caption, QApplication::applicationDisplayName());
+      QCOMPARE(m.Caption, ApplicationTitle());
       QVERIFY2(m.Text.contains(QStringLiteral("too large")), qPrintable(m.Text));
     }
 
@@ -581,7 +581,7 @@ private slots:
     FFileAnswer = [&](QFileDialog&) { return target; };
     W().Save2->trigger();
     QCOMPARE(FMessages.size(), size_t(1));
-    QCOMPARE(FMessages[0].Caption, QApplication::applicationDisplayName());
+    QCOMPARE(FMessages[0].Caption, ApplicationTitle());
     QVERIFY2(FMessages[0].Text.startsWith(QStringLiteral("Can't save the bitmap to")), qPrintable(FMessages[0].Text));
     QCOMPARE(W().Picture(), before);
     if (kind == QLatin1String("device")) {
@@ -663,7 +663,7 @@ private slots:
     W().Button1->click();
     QCOMPARE(FMessages.size(), size_t(1));
     QCOMPARE(FMessages[0].Text, QStringLiteral("Can't find printer"));
-    QCOMPARE(FMessages[0].Caption, QApplication::applicationDisplayName());
+    QCOMPARE(FMessages[0].Caption, ApplicationTitle());
     // Still usable.
     const int before = W().RefreshCount();
     W().EValue->setText(QStringLiteral("4006381333931"));
