@@ -254,9 +254,8 @@ void TFormMain::createControls() {
   RGStyleItems = NewRadioGroup(RGStyle, StyleItems, BarcodeStyleCount, 2);
   RGStyleItems->button(bsEAN13)->setChecked(true);
 
-  // Panel1: a raised outer bevel, a border of 2 and a lowered inner bevel around the preview.
-  Panel1 = NewBevel(client, "Panel1", QFrame::Panel | QFrame::Raised, {10, 136, 745, 335});
-  NewBevel(Panel1, "Panel1Inner", QFrame::Panel | QFrame::Sunken, {3, 3, 739, 329});
+  // Panel1: one lowered border, the same on every side, around the preview.
+  Panel1 = NewBevel(client, "Panel1", QFrame::Panel | QFrame::Sunken, {10, 136, 745, 335});
   // A symbol larger than the panel scrolls inside it; the panel keeps its place and size.
   ImageScroll = new QScrollArea(Panel1);
   ImageScroll->setObjectName(QStringLiteral("ImageScroll"));
