@@ -19,6 +19,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -193,14 +195,14 @@ private slots:
     QTest::newRow("RBCenter") << "RBCenter" << QRect(12, 78, 53, 16) << "Center";
     QTest::newRow("RGStyle") << "RGStyle" << QRect(506, 13, 236, 103) << "Barcode Type";
     QTest::newRow("Panel1") << "Panel1" << QRect(10, 136, 745, 335) << "";
-    QTest::newRow("Image") << "Image" << QRect(4, 4, 737, 327) << "";
-    QTest::newRow("Button2") << "Button2" << QRect(130, 489, 75, 23) << "&Clipboard";
-    QTest::newRow("BSave") << "BSave" << QRect(208, 489, 71, 23) << "&Save";
-    QTest::newRow("BFont") << "BFont" << QRect(286, 489, 71, 23) << "Fo&nt";
-    QTest::newRow("BKColor") << "BKColor" << QRect(365, 489, 71, 23) << "C&olor";
-    QTest::newRow("BBarColor") << "BBarColor" << QRect(443, 489, 71, 23) << "&Bar color";
-    QTest::newRow("Button1") << "Button1" << QRect(521, 489, 71, 23) << "&Print";
-    QTest::newRow("Button3") << "Button3" << QRect(599, 489, 71, 23) << "&Exit";
+    QTest::newRow("ImageScroll") << "ImageScroll" << QRect(4, 4, 737, 327) << "";
+    QTest::newRow("Button2") << "Button2" << QRect(111, 489, 75, 23) << "&Clipboard";
+    QTest::newRow("BSave") << "BSave" << QRect(193, 489, 71, 23) << "&Save";
+    QTest::newRow("BFont") << "BFont" << QRect(271, 489, 71, 23) << "Fo&nt";
+    QTest::newRow("BKColor") << "BKColor" << QRect(349, 489, 71, 23) << "C&olor";
+    QTest::newRow("BBarColor") << "BBarColor" << QRect(427, 489, 71, 23) << "&Bar color";
+    QTest::newRow("Button1") << "Button1" << QRect(505, 489, 71, 23) << "&Print";
+    QTest::newRow("Button3") << "Button3" << QRect(583, 489, 71, 23) << "&Exit";
     QTest::newRow("Label1") << "Label1" << QRect(70, 23, 70, 13) << "Barcode Value";
     QTest::newRow("Label2") << "Label2" << QRect(107, 77, 35, 13) << "Density";
     QTest::newRow("Label3") << "Label3" << QRect(25, 49, 115, 13) << "Addon (UPC A, EAN 13)";
@@ -234,7 +236,7 @@ private slots:
       for (QAction* item : menu->menu()->actions()) items << (item->isSeparator() ? QStringLiteral("-") : item->text());
       seen << menu->text() + QStringLiteral(": ") + items.join(QStringLiteral(" | "));
     }
-    QCOMPARE(seen, QStringList({"&File: &Copy Clipboard | &Save | &Print | Export P&DF... | - | &Exit",
+    QCOMPARE(seen, QStringList({"&File: &Copy Clipboard | &Save | &Print | Print Set&up... | Export P&DF... | - | &Exit",
                                 "Prope&rties: &Font | &Color | &Bar Color", "&Help: &About | Varnok &Web Site"}));
   }
 
@@ -360,7 +362,7 @@ private slots:
     QTest::addColumn<double>("whileTyping");
     QTest::addColumn<QString>("textAfter");
     QTest::addColumn<double>("after");
-    QTest::addColumn<bool>("errors");
+    QTest::addColumn<bool>("noSymbol");
     // A density of 0 is stored, drawn with 1, and then reads 1.
     QTest::newRow("density 0") << "SEDensity" << "0" << 1.0 << "1" << 1.0 << false;
     QTest::newRow("density 25") << "SEDensity" << "25" << 25.0 << "20" << 20.0 << false;
@@ -381,7 +383,7 @@ private slots:
     QFETCH(double, whileTyping);
     QFETCH(QString, textAfter);
     QFETCH(double, after);
-    QFETCH(bool, errors);
+    QFETCH(bool, noSymbol);
     auto* spin = W().findChild<TSpinEdit*>(box);
     QVERIFY(spin != nullptr);
     const auto value = [&] {
@@ -397,11 +399,10 @@ private slots:
     QTest::keyClicks(edit, typed);
     QCOMPARE(spin->Text(), typed);
     QCOMPARE(value(), whileTyping);
-    QCOMPARE(!FMessages.empty(), errors);
-    for (const TMessage& m : FMessages) {
-      QCOMPARE(m.Caption, ApplicationTitle());
-      QVERIFY2(m.Text.contains(QStringLiteral("too large")), qPrintable(m.Text));
-    }
+    // A value that gives no symbol is said in the status line, never in a box per keystroke.
+    QVERIFY(FMessages.empty());
+    QCOMPARE(W().ScanLine->text().startsWith(QStringLiteral("No symbol: The symbol is too large to draw")), noSymbol);
+    QCOMPARE(W().Picture().isNull(), noSymbol);
 
     // Another window taking over leaves the typed value alone.
     QFocusEvent away(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
@@ -522,29 +523,159 @@ private slots:
 
   void save_data() {
     QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("filter");
     QTest::addColumn<QString>("written");
-    QTest::newRow("no extension gets bmp") << "label" << "label.bmp";
-    QTest::newRow("png name holds a bmp") << "label.png" << "label.png";
-    QTest::newRow("bmp name") << "label.bmp" << "label.bmp";
+    QTest::addColumn<QByteArray>("magic");
+    QTest::newRow("no extension gets bmp") << "label" << "Bitmaps (*.bmp)" << "label.bmp" << QByteArray("BM");
+    QTest::newRow("no extension, PNG filter") << "label" << "PNG images (*.png)" << "label.png" << QByteArray("\x89PNG");
+    QTest::newRow("png name") << "label.png" << "Bitmaps (*.bmp)" << "label.png" << QByteArray("\x89PNG");
+    QTest::newRow("bmp name") << "label.bmp" << "All files (*.*)" << "label.bmp" << QByteArray("BM");
+    QTest::newRow("svg name") << "label.SVG" << "Bitmaps (*.bmp)" << "label.SVG" << QByteArray("<?xml");
+    QTest::newRow("pdf name") << "label.pdf" << "Bitmaps (*.bmp)" << "label.pdf" << QByteArray("%PDF");
+    QTest::newRow("other name is a bitmap") << "label.dat" << "All files (*.*)" << "label.dat" << QByteArray("BM");
   }
 
+  // Save writes what the name says, and each file reads back as the preview's symbol.
   void save() {
     QFETCH(QString, typed);
+    QFETCH(QString, filter);
     QFETCH(QString, written);
+    QFETCH(QByteArray, magic);
     FFileAnswer = [&](QFileDialog& dialog) {
       if (dialog.defaultSuffix() != QLatin1String("bmp")) return QString();
-      if (dialog.nameFilters() != QStringList{"Bitmaps (*.bmp)", "All files (*.*)"}) return QString();
+      if (!dialog.nameFilters().contains(filter) || dialog.nameFilters().size() != 5) return QString();
+      dialog.selectNameFilter(filter);
       return Path(typed);
     };
     W().BSave->click();
-    QVERIFY(FMessages.empty());
+    QVERIFY2(FMessages.empty(), FMessages.empty() ? "" : qPrintable(FMessages[0].Text));
     QFile file(Path(written));
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.read(2), QByteArray("BM"));
+    QCOMPARE(file.read(magic.size()), magic);
     file.close();
-    const QImage saved(Path(written), "BMP");
-    QCOMPARE(Rgb(saved), Rgb(W().Picture()));
-    QCOMPARE(test::Decode(saved).Text, StartValue);
+    QImage read;
+    if (magic == "BM" || magic.startsWith("\x89PNG")) {
+      read = QImage(Path(written));
+      QCOMPARE(Rgb(read), Rgb(W().Picture()));
+    } else if (magic == "%PDF") {
+      read = RenderPdf(Path(written), Path(QStringLiteral("pdfpage")));
+    } else {
+      // An independent renderer reads the drawing.
+      QProcess p;
+      p.start(QStringLiteral("rsvg-convert"), {QStringLiteral("-z"), QStringLiteral("3"), QStringLiteral("-o"),
+                                               Path(QStringLiteral("svg.png")), Path(written)});
+      QVERIFY(p.waitForFinished(30000) && p.exitCode() == 0);
+      read = test::Pad(QImage(Path(QStringLiteral("svg.png"))), 40, Qt::white);
+    }
+    QVERIFY(!read.isNull());
+    const test::TDecoded decoded = test::Decode(read);
+    QCOMPARE(decoded.Format, std::string("EAN-13"));
+    QCOMPARE(decoded.Text, StartValue);
+  }
+
+  // A value too large to draw: no box while typing, no stale preview, and nothing saved,
+  // copied or printed until the value has a symbol again.
+  void tooLargeValue() {
+    const QString target = Path(QStringLiteral("kept.bmp"));
+    FFileAnswer = [&](QFileDialog&) { return target; };
+    W().BSave->click();
+    QVERIFY(FMessages.empty());
+    QFile before(target);
+    QVERIFY(before.open(QIODevice::ReadOnly));
+    const QByteArray saved = before.readAll();
+    before.close();
+
+    W().RGStyleItems->button(bsCode128B)->click();
+    W().SEDensity->SetText(QStringLiteral("20"));
+    W().EValue->setText(QString(300, QLatin1Char('W')));
+    QVERIFY(FMessages.empty());
+    QVERIFY(W().Picture().isNull());
+    QVERIFY(W().Image->pixmap().isNull());
+    QVERIFY2(W().ScanLine->text().startsWith(QStringLiteral("No symbol: The symbol is too large to draw")),
+             qPrintable(W().ScanLine->text()));
+
+    const QString clip = QStringLiteral("untouched");
+    QGuiApplication::clipboard()->setText(clip);
+    FPrintAnswer = AcceptPrint();
+    W().Save2->trigger();
+    W().Button2->click();
+    W().Print1->trigger();
+    W().ExportPdf1->trigger();
+    QCOMPARE(FMessages.size(), size_t(4));
+    for (const TMessage& m : FMessages)
+      QVERIFY2(m.Text.contains(QStringLiteral("the current value has no symbol (The symbol is too large to draw")),
+               qPrintable(m.Text));
+    QFile after(target);
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), saved);
+    QCOMPARE(QGuiApplication::clipboard()->text(), clip);
+
+    // A value that cannot be encoded is refused the same way, with its reason.
+    FMessages.clear();
+    W().EValue->setText(QStringLiteral("ab\u00e9"));
+    W().RGStyleItems->button(bsCode39)->click();
+    W().BSave->click();
+    QCOMPARE(FMessages.size(), size_t(1));
+    QVERIFY2(FMessages[0].Text.contains(QStringLiteral("'a' at position 1: Code 39 has no lower case")),
+             qPrintable(FMessages[0].Text));
+
+    // A value with a symbol again: the preview and saving come back.
+    FMessages.clear();
+    W().EValue->setText(QStringLiteral("AB"));
+    QVERIFY(!W().Picture().isNull());
+    W().BSave->click();
+    QVERIFY(FMessages.empty());
+    QVERIFY(QImage(target).size() == W().Picture().size());
+  }
+
+  // The status line: how the symbol scans, then what the rules did; the five sample values.
+  void statusNotes_data() {
+    QTest::addColumn<int>("style");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("EAN-13 short") << int(bsEAN13) << "123"
+                                  << "Scans as EAN-13: 1230000000000 \u2014 padded with zeros to 12 digits; check digit 0 completed";
+    QTest::newRow("UPC-A wrong check") << int(bsUPCA) << "036000291453"
+                                       << "Scans as UPC-A: 036000291452 \u2014 check digit replaced (3 \u2192 2)";
+    QTest::newRow("Code 128 B CRC") << int(bsCode128B) << "ABC"
+                                    << "Scans as Code 128: ABC! \u2014 CRC Check appended the check character '!' to the data";
+    QTest::newRow("Code 39 lower case") << int(bsCode39) << "ab" << "Does not scan: 'a' at position 1: Code 39 has no lower case";
+    QTest::newRow("ITF odd") << int(bsCode25Interleaved) << "12345" << "Scans as Interleaved 2 of 5: 123457 \u2014 check digit 7 appended";
+  }
+
+  void statusNotes() {
+    QFETCH(int, style);
+    QFETCH(QString, value);
+    QFETCH(QString, line);
+    W().RGStyleItems->button(style)->click();
+    W().EValue->setText(value);
+    QCOMPARE(W().ScanLine->text(), line);
+    QVERIFY(FMessages.empty());
+  }
+
+  void contrastInStatus() {
+    FColorAnswer = [](QColorDialog&) -> std::optional<QColor> { return QColor(255, 0, 0); };
+    W().BBarColor->click();
+    QVERIFY2(W().ScanLine->text().contains(QStringLiteral("low contrast under a scanner's red light: grade F")),
+             qPrintable(W().ScanLine->text()));
+    FColorAnswer = [](QColorDialog&) -> std::optional<QColor> { return QColor(0, 0, 0); };
+    W().BBarColor->click();
+    QCOMPARE(W().ScanLine->text(), QStringLiteral("Scans as EAN-13: 8690504511113"));
+  }
+
+  // A symbol larger than the panel scrolls; the panel keeps its place and size.
+  void previewScrolls() {
+    W().resize(W().size());
+    W().show();
+    const QRect panel = W().Panel1->geometry();
+    W().RGStyleItems->button(bsCode128B)->click();
+    W().EValue->setText(QString(60, QLatin1Char('W')));
+    W().RGRotationItems->button(br90)->click();
+    QVERIFY(W().Picture().height() > W().ImageScroll->height());
+    QApplication::processEvents();
+    QVERIFY(W().ImageScroll->verticalScrollBar()->maximum() > 0);
+    QCOMPARE(W().Panel1->geometry(), panel);
+    QCOMPARE(W().ImageScroll->geometry(), QRect(4, 4, 737, 327));
   }
 
   void saveFailures_data() {
