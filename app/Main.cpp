@@ -101,6 +101,22 @@ const char GroupBoxStyle[] =
 
 bool TakesAddOn(TBarcodeStyle style) { return style == bsEAN13 || style == bsUPCA; }
 
+// The group an exclusive radio button belongs to: its button group, else its parent (where
+// automatic exclusivity applies); nullptr for any other widget.
+const QObject* RadioGroupOf(const QWidget* widget) {
+  const auto* radio = qobject_cast<const QRadioButton*>(widget);
+  if (radio == nullptr) return nullptr;
+  if (radio->group() != nullptr) return radio->group();
+  return radio->autoExclusive() ? radio->parentWidget() : nullptr;
+}
+
+QAbstractButton* CheckedIn(const QObject* group) {
+  if (const auto* buttons = qobject_cast<const QButtonGroup*>(group)) return buttons->checkedButton();
+  for (QRadioButton* radio : group->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly))
+    if (radio->isChecked() && radio->group() == nullptr) return radio;
+  return nullptr;
+}
+
 QString WithDefaultSuffix(const QString& fileName, const QString& suffix) {
   if (!QFileInfo(fileName).suffix().isEmpty() || fileName.endsWith(QLatin1Char('/'))) return fileName;
   return fileName + QLatin1Char('.') + suffix;
@@ -397,6 +413,29 @@ void TFormMain::connectHandlers() {
   connect(BarColor1, &QAction::triggered, this, Guard([this] { BarColor1Click(); }));
   connect(About1, &QAction::triggered, this, Guard([this] { About1Click(); }));
   connect(WebSite1, &QAction::triggered, this, Guard([this] { WebSite1Click(); }));
+}
+
+bool TFormMain::focusNextPrevChild(bool next) {
+  QWidget* from = QApplication::focusWidget();
+  if (from == nullptr || !isAncestorOf(from)) return QMainWindow::focusNextPrevChild(next);
+  const QObject* fromGroup = RadioGroupOf(from);
+  QWidget* w = from;
+  for (int i = 0; i < 1000; ++i) {
+    w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+    if (w == from) break;
+    if (!isAncestorOf(w) || !w->isVisible() || !w->isEnabled() || w->focusProxy() != nullptr ||
+        (w->focusPolicy() & Qt::TabFocus) != Qt::TabFocus)
+      continue;
+    const QObject* group = RadioGroupOf(w);
+    if (group != nullptr && group == fromGroup) continue;
+    QWidget* target = w;
+    if (group != nullptr) {
+      if (QAbstractButton* checked = CheckedIn(group); checked != nullptr && checked->isEnabled()) target = checked;
+    }
+    target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+  }
+  return QMainWindow::focusNextPrevChild(next);
 }
 
 void TFormMain::FormCreate() {

@@ -129,6 +129,11 @@ public:
   QAction* About1 = nullptr;
   QAction* WebSite1 = nullptr;
 
+protected:
+  // Tab enters a group of radio buttons at its checked item and leaves it with the next Tab,
+  // as desktops do; the arrow keys move within the group.
+  bool focusNextPrevChild(bool next) override;
+
 private:
   void createControls();
   void createMenus();

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QClipboard>
 #include <QColorDialog>
 #include <QFile>
@@ -746,6 +747,109 @@ private slots:
     QCOMPARE(test::Decode(QGuiApplication::clipboard()->image()).Text, StartValue);
   }
 
+  // Tab into a radio group lands on its checked item, and Tab leaves the group.
+  void tabIntoRadioGroup() {
+    W().RGRotationItems->button(br180)->click();
+    ShowActive();
+    W().SEDensity->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("RGRotation2"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("RBCenter"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("RGStyle7"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("RBCenter"));
+  }
+
+  // The font dialog offers the text colour beside strike-out and underline.
+  void fontColour() {
+    QString offered;
+    FFontAnswer = [&](QFontDialog& dialog) -> std::optional<QFont> {
+      auto* box = dialog.findChild<QComboBox*>(QStringLiteral("FontColor"));
+      if (box == nullptr) return std::nullopt;
+      // In the effects box, with the other effects.
+      if (box->parentWidget()->findChildren<QCheckBox*>().size() != 2) return std::nullopt;
+      offered = box->currentText();
+      box->setCurrentIndex(box->findText(QStringLiteral("Red")));
+      return dialog.currentFont();
+    };
+    W().BFont->click();
+    QCOMPARE(offered, QStringLiteral("Window Text"));
+    QCOMPARE(Barcode().Font().Color, RGBToColor(255, 0, 0));
+    // The digits under the bars are drawn in red.
+    bool red = false;
+    const QImage picture = Rgb(W().Picture());
+    for (int y = 0; y < picture.height() && !red; ++y)
+      for (int x = 0; x < picture.width() && !red; ++x) red = picture.pixelColor(x, y) == QColor(255, 0, 0);
+    QVERIFY(red);
+    QVERIFY(test::Decode(W().Picture()).Valid);
+    // A colour outside the list is offered as it is.
+    Barcode().SetFont([&] {
+      TFont f = Barcode().Font();
+      f.Color = RGBToColor(1, 2, 3);
+      return f;
+    }());
+    FFontAnswer = [&](QFontDialog& dialog) -> std::optional<QFont> {
+      offered = dialog.findChild<QComboBox*>(QStringLiteral("FontColor"))->currentText();
+      return std::nullopt;
+    };
+    W().Font1->trigger();
+    QCOMPARE(offered, QStringLiteral("#010203"));
+  }
+
+  void conventions() {
+    QCOMPARE(W().Save2->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+    QCOMPARE(W().Print1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+    QCOMPARE(W().Exit1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    QCOMPARE(W().About1->shortcut(), QKeySequence(Qt::Key_F1));
+    QStringList titles;
+    FColorAnswer = [&](QColorDialog& dialog) -> std::optional<QColor> {
+      titles << dialog.windowTitle();
+      return std::nullopt;
+    };
+    W().BKColor->click();
+    W().BarColor1->trigger();
+    QCOMPARE(titles, QStringList({"Background Color", "Bar Color"}));
+
+    Tabout about;
+    about.show();
+    QVERIFY(about.isVisible());
+    QTest::keyClick(&about, Qt::Key_Escape);
+    QVERIFY(!about.isVisible());
+  }
+
+  // The print dialog says, live, what reaches the paper, and refuses a symbol off the page.
+  void printPlanAndRefusal() {
+    const QString pdf = Path(QStringLiteral("plan.pdf"));
+    W().Platform().SetPdfOutput(pdf, 600);
+    QStringList lines;
+    FPrintAnswer = [&](TFormPrint& dialog) {
+      dialog.show();
+      lines << dialog.LPlan->text();
+      dialog.EWidth->setText(QStringLiteral("0.33"));
+      lines << dialog.LPlan->text();
+      dialog.ELeft->setText(QStringLiteral("500"));
+      lines << dialog.LPlan->text();
+      dialog.BOKClick();
+      return dialog.result();
+    };
+    W().Button1->click();
+    QCOMPARE(lines.size(), 3);
+    QVERIFY2(lines[0].startsWith(QStringLiteral("module 0.296 mm = 7 dots at 600 dpi: Density 2 + 0.20 mm; symbol ")),
+             qPrintable(lines[0]));
+    QVERIFY2(lines[1].startsWith(QStringLiteral("module 0.423 mm = 10 dots at 600 dpi: Density 2 + 0.33 mm; symbol ")),
+             qPrintable(lines[1]));
+    QVERIFY2(lines[2].endsWith(QStringLiteral("Off the page: not printed.")), qPrintable(lines[2]));
+    QCOMPARE(FMessages.size(), size_t(1));
+    QCOMPARE(FMessages[0].Caption, QStringLiteral("Error"));
+    QVERIFY2(FMessages[0].Text.contains(QStringLiteral("wholly outside the printable area of the")), qPrintable(FMessages[0].Text));
+    QVERIFY2(FMessages[0].Text.contains(QStringLiteral(" mm at 500.0, 10.0 mm")), qPrintable(FMessages[0].Text));
+    QVERIFY(!QFile::exists(pdf));
+    QCOMPARE(Barcode().BarWidthMM(), 0.2);
+    W().Platform().ClearPdfOutput();
+  }
+
   void printToFile() {
     const QString pdf = Path(QStringLiteral("page.pdf"));
     W().Platform().SetPdfOutput(pdf, 300);
@@ -803,7 +907,11 @@ private slots:
   }
 
   void exportPdf() {
-    FPrintAnswer = AcceptPrint(QStringLiteral("5"));
+    QString action;
+    FPrintAnswer = [&](TFormPrint& dialog) {
+      action = dialog.BOK->text();
+      return AcceptPrint(QStringLiteral("5"))(dialog);
+    };
     QString suffix;
     FFileAnswer = [&](QFileDialog& dialog) {
       suffix = dialog.defaultSuffix();
@@ -812,6 +920,7 @@ private slots:
     W().ExportPdf1->trigger();
     QVERIFY2(FMessages.empty(), FMessages.empty() ? "" : qPrintable(FMessages[0].Text));
     QCOMPARE(suffix, QStringLiteral("pdf"));
+    QCOMPARE(action, QStringLiteral("&Export"));
     const QString pdf = Path(QStringLiteral("export.pdf"));
     const QImage page = RenderPdf(pdf, Path(QStringLiteral("export")));
     QCOMPARE(test::Decode(page).Text, StartValue);
