@@ -17,7 +17,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QElapsedTimer>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProcess>
+#include <QThread>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -66,6 +70,7 @@ private:
   std::function<std::optional<QFont>(QFontDialog&)> FFontAnswer;
   std::function<QString(QFileDialog&)> FFileAnswer;
   std::function<int(TFormPrint&)> FPrintAnswer;
+  std::function<int(QPrintDialog&)> FSetupAnswer;
   std::unique_ptr<TFormMain> FWindow;
   std::unique_ptr<QTemporaryDir> FDir;
 
@@ -75,6 +80,7 @@ private:
       FMessages.push_back({caption, text});
     };
     d.RunModal = [this](QDialog& dialog) {
+      if (auto* setup = qobject_cast<QPrintDialog*>(&dialog)) return FSetupAnswer ? FSetupAnswer(*setup) : int(QDialog::Rejected);
       auto* print = qobject_cast<TFormPrint*>(&dialog);
       if (print == nullptr || !FPrintAnswer) return int(QDialog::Rejected);
       return FPrintAnswer(*print);
@@ -107,11 +113,13 @@ private:
     };
   }
 
-  static QImage RenderPdf(const QString& pdf, const QString& prefix) {
+  // The page's top-left part; a page whose bars are drawn as many lines of one printer dot
+  // needs the printer's resolution to come out right.
+  static QImage RenderPdf(const QString& pdf, const QString& prefix, int dpi = 300) {
     QProcess p;
-    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"),
-                                         QStringLiteral("-singlefile"), QStringLiteral("-W"), QStringLiteral("2000"),
-                                         QStringLiteral("-H"), QStringLiteral("1200"), pdf, prefix});
+    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"),
+                                         QStringLiteral("-singlefile"), QStringLiteral("-W"), QString::number(dpi * 20 / 3),
+                                         QStringLiteral("-H"), QString::number(dpi * 4), pdf, prefix});
     if (!p.waitForFinished(30000) || p.exitCode() != 0) return {};
     return QImage(prefix + QStringLiteral(".png"));
   }
@@ -124,6 +132,7 @@ private slots:
     FFontAnswer = nullptr;
     FFileAnswer = nullptr;
     FPrintAnswer = nullptr;
+    FSetupAnswer = nullptr;
     FDir = std::make_unique<QTemporaryDir>();
     QVERIFY(FDir->isValid());
     FWindow = std::make_unique<TFormMain>(TestDesktop());
@@ -848,6 +857,64 @@ private slots:
     QVERIFY(!QFile::exists(pdf));
     QCOMPARE(Barcode().BarWidthMM(), 0.2);
     W().Platform().ClearPdfOutput();
+  }
+
+  // Print Setup without a queue says so; with the test queue (ctest runs this as
+  // app.print_queue) it chooses the paper that Print then uses.
+  void printQueue() {
+    const QString outDir = qEnvironmentVariable("ZIMBREL_CUPS_OUT");
+    if (outDir.isEmpty()) {
+      W().PrintSetup1->trigger();
+      QCOMPARE(FMessages.size(), size_t(1));
+      QCOMPARE(FMessages[0].Text, QStringLiteral("Can't find printer"));
+      QSKIP("the print queue part needs the CUPS test queue");
+    }
+    const QDir out(outDir);
+    for (const QString& old : out.entryList({QStringLiteral("*.pdf")}, QDir::Files)) QFile::remove(out.filePath(old));
+    QString title;
+    FSetupAnswer = [&](QPrintDialog& dialog) {
+      title = dialog.windowTitle();
+      dialog.printer()->setPageSize(QPageSize(QPageSize::A5));
+      return int(QDialog::Accepted);
+    };
+    W().PrintSetup1->trigger();
+    QVERIFY2(FMessages.empty(), FMessages.empty() ? "" : qPrintable(FMessages[0].Text));
+    QCOMPARE(title, QStringLiteral("Print Setup"));
+    QCOMPARE(W().WindowPlatform().ChosenQueue(), QStringLiteral("ZimbrelPDF"));
+
+    QString plan;
+    FPrintAnswer = [&](TFormPrint& dialog) {
+      dialog.show();
+      plan = dialog.LPlan->text();
+      dialog.BOKClick();
+      return dialog.result();
+    };
+    W().Print1->trigger();
+    QVERIFY2(FMessages.empty(), FMessages.empty() ? "" : qPrintable(FMessages[0].Text));
+    QVERIFY2(plan.startsWith(QStringLiteral("module ")) && plan.contains(QStringLiteral(" dpi: Density 2 + 0.20 mm")),
+             qPrintable(plan));
+
+    QElapsedTimer timer;
+    timer.start();
+    QStringList pdfs;
+    qint64 size = -1;
+    while (timer.elapsed() < 60000) {
+      pdfs = out.entryList({QStringLiteral("*.pdf")}, QDir::Files);
+      const qint64 now = pdfs.isEmpty() ? -1 : QFileInfo(out.filePath(pdfs.first())).size();
+      if (now > 0 && now == size) break;
+      size = now;
+      QThread::msleep(300);
+    }
+    QVERIFY2(!pdfs.isEmpty(), "no PDF from the queue after 60 s");
+    const QString pdf = out.filePath(pdfs.first());
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdf});
+    QVERIFY(info.waitForFinished(30000));
+    const QString pageSize = QString::fromLocal8Bit(info.readAll());
+    QVERIFY2(pageSize.contains(QStringLiteral("(A5)")), qPrintable(pageSize));
+    const test::TZbarResult read =
+        test::ZbarDecode(RenderPdf(pdf, Path(QStringLiteral("queue")), 600), FDir->path(), QStringLiteral("queue-read"));
+    QCOMPARE(read.Symbols, std::vector<std::string>{"EAN-13:" + StartValue});
   }
 
   void printToFile() {
