@@ -47,8 +47,11 @@ QString ContrastWarning(const TContrast& c) {
         .arg(QChar::fromLatin1(c.RedGrade))
         .arg(std::lround(c.RedPercent));
   if (below(c.LuminanceGrade))
-    return QStringLiteral("low contrast: grade %1 (%2 %)").arg(QChar::fromLatin1(c.LuminanceGrade)).arg(std::lround(c.LuminancePercent));
-  if (c.Inverted) return QStringLiteral("bars lighter than the background: many scanners read dark bars only");
+    return QStringLiteral("low contrast: grade %1 (%2 %)")
+        .arg(QChar::fromLatin1(c.LuminanceGrade))
+        .arg(std::lround(c.LuminancePercent));
+  if (c.Inverted)
+    return QStringLiteral("bars lighter than the background: many scanners read dark bars only");
   return {};
 }
 

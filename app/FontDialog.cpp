@@ -21,12 +21,15 @@ struct TNamedColor {
 
 // The window-text colour first (the component's default), then the sixteen classic colours.
 const TNamedColor Colors[] = {
-    {"Window Text", clWindowText},         {"Black", RGBToColor(0, 0, 0)},        {"Maroon", RGBToColor(128, 0, 0)},
-    {"Green", RGBToColor(0, 128, 0)},      {"Olive", RGBToColor(128, 128, 0)},    {"Navy", RGBToColor(0, 0, 128)},
-    {"Purple", RGBToColor(128, 0, 128)},   {"Teal", RGBToColor(0, 128, 128)},     {"Gray", RGBToColor(128, 128, 128)},
-    {"Silver", RGBToColor(192, 192, 192)}, {"Red", RGBToColor(255, 0, 0)},        {"Lime", RGBToColor(0, 255, 0)},
-    {"Yellow", RGBToColor(255, 255, 0)},   {"Blue", RGBToColor(0, 0, 255)},       {"Fuchsia", RGBToColor(255, 0, 255)},
-    {"Aqua", RGBToColor(0, 255, 255)},     {"White", RGBToColor(255, 255, 255)},
+    {"Window Text", clWindowText},        {"Black", RGBToColor(0, 0, 0)},
+    {"Maroon", RGBToColor(128, 0, 0)},    {"Green", RGBToColor(0, 128, 0)},
+    {"Olive", RGBToColor(128, 128, 0)},   {"Navy", RGBToColor(0, 0, 128)},
+    {"Purple", RGBToColor(128, 0, 128)},  {"Teal", RGBToColor(0, 128, 128)},
+    {"Gray", RGBToColor(128, 128, 128)},  {"Silver", RGBToColor(192, 192, 192)},
+    {"Red", RGBToColor(255, 0, 0)},       {"Lime", RGBToColor(0, 255, 0)},
+    {"Yellow", RGBToColor(255, 255, 0)},  {"Blue", RGBToColor(0, 0, 255)},
+    {"Fuchsia", RGBToColor(255, 0, 255)}, {"Aqua", RGBToColor(0, 255, 255)},
+    {"White", RGBToColor(255, 255, 255)},
 };
 
 QIcon Swatch(TColor color) {
@@ -46,13 +49,15 @@ TFontDialog::TFontDialog(QWidget* parent) : QFontDialog(parent) {
 
   ColorBox = new QComboBox(this);
   ColorBox->setObjectName(QStringLiteral("FontColor"));
-  for (const TNamedColor& c : Colors) ColorBox->addItem(Swatch(c.Color), QString::fromLatin1(c.Name), QVariant::fromValue(c.Color));
+  for (const TNamedColor& c : Colors)
+    ColorBox->addItem(Swatch(c.Color), QString::fromLatin1(c.Name), QVariant::fromValue(c.Color));
   auto* label = new QLabel(QStringLiteral("&Color:"), this);
   label->setBuddy(ColorBox);
 
   // Into the effects box, under strike-out and underline.
   const QList<QCheckBox*> checks = findChildren<QCheckBox*>();
-  QGroupBox* effects = checks.isEmpty() ? nullptr : qobject_cast<QGroupBox*>(checks.last()->parentWidget());
+  QGroupBox* effects =
+      checks.isEmpty() ? nullptr : qobject_cast<QGroupBox*>(checks.last()->parentWidget());
   auto* box = effects != nullptr ? qobject_cast<QBoxLayout*>(effects->layout()) : nullptr;
   if (box != nullptr) {
     int after = -1;
@@ -77,6 +82,8 @@ void TFontDialog::SetColor(TColor color) {
   ColorBox->setCurrentIndex(index);
 }
 
-TColor TFontDialog::Color() const { return ColorBox->currentData().value<TColor>(); }
+TColor TFontDialog::Color() const {
+  return ColorBox->currentData().value<TColor>();
+}
 
 }  // namespace zimbrel

@@ -12,7 +12,7 @@ namespace zimbrel {
 class TFontDialog : public QFontDialog {
   Q_OBJECT
 
-public:
+ public:
   explicit TFontDialog(QWidget* parent = nullptr);
 
   // The text colour the dialog shows and returns; a colour outside its list is added to it.

@@ -15,9 +15,9 @@ namespace zimbrel {
 struct TPageInfo {
   int DpiX = 0;
   int DpiY = 0;
-  QSize Printable;       // device pixels; the engine's origin is its top-left corner
+  QSize Printable;  // device pixels; the engine's origin is its top-left corner
   QSizeF PrintableMM;
-  QString PageName;      // "A4", "Letter", ...
+  QString PageName;  // "A4", "Letter", ...
 };
 
 TPageInfo PageOf(QPrinter& printer);
@@ -28,7 +28,7 @@ struct TPrintPlan {
   int DensityDots = 0;
   double BarWidthMM = 0;
   int ModuleDots = 0;
-  TRect Symbol{};          // printer pixels from the printable area's corner
+  TRect Symbol{};  // printer pixels from the printable area's corner
   QSizeF SymbolMM;
   bool Fits = false;
 };
@@ -39,8 +39,8 @@ void CopySettings(const TQuorvBarcode& from, TQuorvBarcode& to);
 // Measures the print of the symbol the barcode's settings describe, with the module width
 // widthMM, at left and top millimetres, on the page: the engine prints it on a recording
 // canvas of the page's resolution, so size and module are the engine's own.
-TPrintPlan PlanPrint(const TQuorvBarcode& barcode, const TPageInfo& page, double leftMM, double topMM,
-                     double widthMM);
+TPrintPlan PlanPrint(const TQuorvBarcode& barcode, const TPageInfo& page, double leftMM,
+                     double topMM, double widthMM);
 
 // "module 0.381 mm = 9 dots at 600 dpi: Density 1 + 0.33 mm; symbol 40.4 x 21.2 mm"
 QString PlanText(const TPrintPlan& plan);

@@ -21,28 +21,29 @@ constexpr int PdfDpi = 600;
 
 // The SVG recording at the screen's resolution, like the preview.
 class TSvgPlatform final : public TPlatform {
-public:
+ public:
   explicit TSvgPlatform(int dpi) : FDpi(dpi) {}
   int ScreenDpiX() const override { return FDpi; }
   int ScreenDpiY() const override { return FDpi; }
   std::unique_ptr<TBitmap> NewBitmap() override { return std::make_unique<TSvgBitmap>(FDpi); }
   TPrinter* CurrentPrinter() override { return nullptr; }
 
-private:
+ private:
   int FDpi;
 };
 
 // The barcode draws on another platform for one rendering.
 class TPlatformSwap {
-public:
-  TPlatformSwap(TQuorvBarcode& barcode, TPlatform* platform) : FBarcode(barcode), FSaved(barcode.Platform()) {
+ public:
+  TPlatformSwap(TQuorvBarcode& barcode, TPlatform* platform)
+      : FBarcode(barcode), FSaved(barcode.Platform()) {
     barcode.SetPlatform(platform);
   }
   ~TPlatformSwap() { FBarcode.SetPlatform(FSaved); }
   TPlatformSwap(const TPlatformSwap&) = delete;
   TPlatformSwap& operator=(const TPlatformSwap&) = delete;
 
-private:
+ private:
   TQuorvBarcode& FBarcode;
   TPlatform* FSaved;
 };
@@ -103,8 +104,9 @@ TSymbolFileType FileTypeOfName(const QString& fileName) {
 }
 
 QStringList SymbolFileFilters() {
-  return {QStringLiteral("Bitmaps (*.bmp)"), QStringLiteral("PNG images (*.png)"), QStringLiteral("SVG drawings (*.svg)"),
-          QStringLiteral("PDF files (*.pdf)"), QStringLiteral("All files (*.*)")};
+  return {QStringLiteral("Bitmaps (*.bmp)"), QStringLiteral("PNG images (*.png)"),
+          QStringLiteral("SVG drawings (*.svg)"), QStringLiteral("PDF files (*.pdf)"),
+          QStringLiteral("All files (*.*)")};
 }
 
 QString FilterSuffix(const QString& filter) {
@@ -116,7 +118,9 @@ QString FilterSuffix(const QString& filter) {
 
 void WriteWholeFile(const QString& fileName, const QByteArray& bytes, const QString& what) {
   const auto failed = [&](const QString& reason) {
-    return EFileError(QStringLiteral("Can't save the %1 to \"%2\": %3").arg(what, fileName, reason).toStdString());
+    return EFileError(QStringLiteral("Can't save the %1 to \"%2\": %3")
+                          .arg(what, fileName, reason)
+                          .toStdString());
   };
   const QFileInfo target(fileName);
   if (target.exists() && !target.isFile() && !target.isDir()) {
@@ -127,21 +131,30 @@ void WriteWholeFile(const QString& fileName, const QByteArray& bytes, const QStr
   QSaveFile file(fileName);
   if (!file.open(QIODevice::WriteOnly)) throw failed(file.errorString());
   if (file.write(bytes) != bytes.size()) {
-    const QString reason = file.error() != QFileDevice::NoError ? file.errorString() : QStringLiteral("write error");
+    const QString reason =
+        file.error() != QFileDevice::NoError ? file.errorString() : QStringLiteral("write error");
     file.cancelWriting();
     throw failed(reason);
   }
   if (!file.commit()) throw failed(file.errorString());
 }
 
-void SaveSymbol(TQuorvBarcode& barcode, TQtPlatform& platform, const QImage& preview, const QString& fileName) {
+void SaveSymbol(TQuorvBarcode& barcode, TQtPlatform& platform, const QImage& preview,
+                const QString& fileName) {
   switch (FileTypeOfName(fileName)) {
-    case TSymbolFileType::Bmp: WriteWholeFile(fileName, EncodeBmp(preview), QStringLiteral("bitmap")); return;
-    case TSymbolFileType::Png: WriteWholeFile(fileName, PngBytes(preview), QStringLiteral("PNG image")); return;
-    case TSymbolFileType::Svg:
-      WriteWholeFile(fileName, SvgBytes(barcode, platform.ScreenDpiX()), QStringLiteral("SVG drawing"));
+    case TSymbolFileType::Bmp:
+      WriteWholeFile(fileName, EncodeBmp(preview), QStringLiteral("bitmap"));
       return;
-    case TSymbolFileType::Pdf: WriteWholeFile(fileName, PdfBytes(barcode, platform), QStringLiteral("PDF file")); return;
+    case TSymbolFileType::Png:
+      WriteWholeFile(fileName, PngBytes(preview), QStringLiteral("PNG image"));
+      return;
+    case TSymbolFileType::Svg:
+      WriteWholeFile(fileName, SvgBytes(barcode, platform.ScreenDpiX()),
+                     QStringLiteral("SVG drawing"));
+      return;
+    case TSymbolFileType::Pdf:
+      WriteWholeFile(fileName, PdfBytes(barcode, platform), QStringLiteral("PDF file"));
+      return;
   }
 }
 

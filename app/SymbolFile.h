@@ -27,6 +27,7 @@ void WriteWholeFile(const QString& fileName, const QByteArray& bytes, const QStr
 // picture; SVG is the recording of the same drawing at screen resolution; PDF is the symbol
 // printed at the printable area's corner of a page at 600 dpi. Raises with a message for
 // the user when the file can't be written or the symbol does not fit the page.
-void SaveSymbol(TQuorvBarcode& barcode, TQtPlatform& platform, const QImage& preview, const QString& fileName);
+void SaveSymbol(TQuorvBarcode& barcode, TQtPlatform& platform, const QImage& preview,
+                const QString& fileName);
 
 }  // namespace zimbrel

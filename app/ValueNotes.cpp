@@ -6,7 +6,9 @@ namespace zimbrel {
 
 namespace {
 
-bool IsDigitByte(char c) { return c >= '0' && c <= '9'; }
+bool IsDigitByte(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // Styles whose every character is one row of the symbol table, looked up by name.
 bool CharPerRow(TBarcodeStyle style) {
@@ -15,20 +17,23 @@ bool CharPerRow(TBarcodeStyle style) {
 
 // Styles that take digits only.
 bool DigitsOnly(TBarcodeStyle style) {
-  return style == bsCode128C || style == bsCode25Interleaved || style == bsEAN8 || style == bsEAN13 ||
-         style == bsUPCA || style == bsUPCE;
+  return style == bsCode128C || style == bsCode25Interleaved || style == bsEAN8 ||
+         style == bsEAN13 || style == bsUPCA || style == bsUPCE;
 }
 
 bool FixedLength(TBarcodeStyle style) {
   return style == bsEAN8 || style == bsEAN13 || style == bsUPCA || style == bsUPCE;
 }
 
-QString Quoted(const std::string& bytes, std::size_t i) { return QuoteChar(QChar(static_cast<unsigned char>(bytes[i]))); }
+QString Quoted(const std::string& bytes, std::size_t i) {
+  return QuoteChar(QChar(static_cast<unsigned char>(bytes[i])));
+}
 
 // Why the style's table has no row for the character.
 QString MissingRow(const TQuorvBarcode& scratch, const QString& styleName, char c) {
   const auto u = static_cast<unsigned char>(c);
-  if (u >= 'a' && u <= 'z' && scratch.FindSymbol(std::string(1, static_cast<char>(u - 'a' + 'A'))) != nullptr)
+  if (u >= 'a' && u <= 'z' &&
+      scratch.FindSymbol(std::string(1, static_cast<char>(u - 'a' + 'A'))) != nullptr)
     return QStringLiteral("%1 has no lower case").arg(styleName);
   if (u < 0x20 || u == 0x7F) return QStringLiteral("%1 has no control characters").arg(styleName);
   if (u >= 0x80) return QStringLiteral("%1 has no characters beyond ASCII").arg(styleName);
@@ -36,8 +41,8 @@ QString MissingRow(const TQuorvBarcode& scratch, const QString& styleName, char 
 }
 
 // The first character of the typed text (up to limit) that the style cannot hold, with why.
-QString CharacterProblem(const TQuorvBarcode& scratch, const TValueInput& input, const std::string& typed,
-                         std::size_t limit) {
+QString CharacterProblem(const TQuorvBarcode& scratch, const TValueInput& input,
+                         const std::string& typed, std::size_t limit) {
   for (std::size_t i = 0; i < typed.size() && i < limit; ++i) {
     const char c = typed[i];
     QString why;
@@ -45,7 +50,8 @@ QString CharacterProblem(const TQuorvBarcode& scratch, const TValueInput& input,
       why = MissingRow(scratch, input.StyleName, c);
     else if (DigitsOnly(input.Style) && !IsDigitByte(c))
       why = QStringLiteral("%1 encodes digits only").arg(input.StyleName);
-    if (!why.isEmpty()) return QStringLiteral("%1 at position %2: %3").arg(Quoted(typed, i)).arg(i + 1).arg(why);
+    if (!why.isEmpty())
+      return QStringLiteral("%1 at position %2: %3").arg(Quoted(typed, i)).arg(i + 1).arg(why);
   }
   return {};
 }
@@ -62,8 +68,8 @@ QString OutsideLatin1(const QString& text, const QString& what) {
 }
 
 // What preparing the text did: padded or cut to the style's length, start and stop added.
-void PreparationNotes(const TValueInput& input, const std::string& typed, const std::string& prepared,
-                      QStringList& notes) {
+void PreparationNotes(const TValueInput& input, const std::string& typed,
+                      const std::string& prepared, QStringList& notes) {
   const bool checkDigitDone = input.Options.Contains(boCheckCRC) && input.Style != bsUPCE;
   if (FixedLength(input.Style)) {
     const std::size_t n = prepared.size();
@@ -85,8 +91,11 @@ void PreparationNotes(const TValueInput& input, const std::string& typed, const 
     if (stop) notes << QStringLiteral("stop letter %1 added").arg(QChar(prepared.back()));
     return;
   }
-  if (prepared.size() < typed.size()) notes << QStringLiteral("cut to %1 characters").arg(prepared.size());
-  else notes << QStringLiteral("prepared as \"%1\"").arg(QString::fromLatin1(prepared.data(), qsizetype(prepared.size())));
+  if (prepared.size() < typed.size())
+    notes << QStringLiteral("cut to %1 characters").arg(prepared.size());
+  else
+    notes << QStringLiteral("prepared as \"%1\"")
+                 .arg(QString::fromLatin1(prepared.data(), qsizetype(prepared.size())));
 }
 
 // What the check step did to the prepared text.
@@ -96,9 +105,11 @@ void CheckNotes(const TValueInput& input, const std::string& typed, const std::s
   if (input.Style == bsEAN8 || input.Style == bsEAN13 || input.Style == bsUPCA) {
     // The last place is the check digit's: filled in when the value stopped short of it.
     const char now = checked.back();
-    if (typed.size() < prepared.size()) notes << QStringLiteral("check digit %1 completed").arg(QChar(now));
+    if (typed.size() < prepared.size())
+      notes << QStringLiteral("check digit %1 completed").arg(QChar(now));
     else if (now != prepared.back())
-      notes << QStringLiteral("check digit replaced (%1 \u2192 %2)").arg(QChar(prepared.back()), QChar(now));
+      notes << QStringLiteral("check digit replaced (%1 \u2192 %2)")
+                   .arg(QChar(prepared.back()), QChar(now));
     return;
   }
   if (checked == prepared) return;
@@ -118,8 +129,10 @@ void CheckNotes(const TValueInput& input, const std::string& typed, const std::s
                      .arg(Quoted(checked, checked.size() - 2));
       return;
     default:
-      if (checked.size() == prepared.size() + 1 && checked.compare(0, prepared.size(), prepared) == 0)
-        notes << QStringLiteral("check character %1 appended").arg(Quoted(checked, checked.size() - 1));
+      if (checked.size() == prepared.size() + 1 &&
+          checked.compare(0, prepared.size(), prepared) == 0)
+        notes << QStringLiteral("check character %1 appended")
+                     .arg(Quoted(checked, checked.size() - 1));
       else
         notes << QStringLiteral("check step made it \"%1\"")
                      .arg(QString::fromLatin1(checked.data(), qsizetype(checked.size())));
@@ -130,14 +143,18 @@ void CheckNotes(const TValueInput& input, const std::string& typed, const std::s
 // What encoding changed: a leading 0 for pairs of digits, characters drawn as 0.
 void EncodingNotes(const std::string& checked, const std::string& encoded, QStringList& notes) {
   if (encoded == checked) return;
-  if (encoded.size() == checked.size() + 1 && encoded.front() == '0' && encoded.compare(1, checked.size(), checked) == 0) {
+  if (encoded.size() == checked.size() + 1 && encoded.front() == '0' &&
+      encoded.compare(1, checked.size(), checked) == 0) {
     notes << QStringLiteral("padded with a leading 0");
     return;
   }
   if (encoded.size() == checked.size()) {
     for (std::size_t i = 0; i < encoded.size(); ++i) {
       if (encoded[i] != checked[i])
-        notes << QStringLiteral("%1 at position %2 drawn as %3").arg(Quoted(checked, i)).arg(i + 1).arg(QChar(encoded[i]));
+        notes << QStringLiteral("%1 at position %2 drawn as %3")
+                     .arg(Quoted(checked, i))
+                     .arg(i + 1)
+                     .arg(QChar(encoded[i]));
     }
   }
 }
@@ -149,7 +166,8 @@ void AddOnNotes(const std::string& typed, const TQuorvBarcode& scratch, QStringL
                                  : QStringLiteral("add-on ignored: digits only"));
     return;
   }
-  if (scratch.AddOn().size() < typed.size()) notes << QStringLiteral("add-on cut to %1 digits").arg(scratch.AddOn().size());
+  if (scratch.AddOn().size() < typed.size())
+    notes << QStringLiteral("add-on cut to %1 digits").arg(scratch.AddOn().size());
 }
 
 }  // namespace
@@ -157,14 +175,16 @@ void AddOnNotes(const std::string& typed, const TQuorvBarcode& scratch, QStringL
 std::string EngineText(const QString& text) {
   std::string bytes;
   bytes.reserve(static_cast<std::size_t>(text.size()));
-  for (const QChar c : text) bytes += c.unicode() <= 0xFF ? static_cast<char>(c.unicode()) : UnencodableChar;
+  for (const QChar c : text)
+    bytes += c.unicode() <= 0xFF ? static_cast<char>(c.unicode()) : UnencodableChar;
   return bytes;
 }
 
 QString QuoteChar(QChar c) {
   if (c == QLatin1Char(' ')) return QStringLiteral("space");
   if (c.isPrint()) return QLatin1Char('\'') + c + QLatin1Char('\'');
-  return QStringLiteral("character 0x%1").arg(QString::number(c.unicode(), 16).toUpper().rightJustified(2, QLatin1Char('0')));
+  return QStringLiteral("character 0x%1")
+      .arg(QString::number(c.unicode(), 16).toUpper().rightJustified(2, QLatin1Char('0')));
 }
 
 TValueNotes ExplainValue(const TValueInput& input) {
@@ -182,8 +202,11 @@ TValueNotes ExplainValue(const TValueInput& input) {
   const std::string prepared = scratch.Code();
   if (scratch.HoldsUnencodable()) {
     result.Problem = OutsideLatin1(input.Text, {});
-    if (result.Problem.isEmpty() && takesAddOn) result.Problem = OutsideLatin1(input.AddOn, QStringLiteral("add-on: "));
-    if (result.Problem.isEmpty()) result.Problem = QStringLiteral("the value holds a character %1 cannot encode").arg(input.StyleName);
+    if (result.Problem.isEmpty() && takesAddOn)
+      result.Problem = OutsideLatin1(input.AddOn, QStringLiteral("add-on: "));
+    if (result.Problem.isEmpty())
+      result.Problem =
+          QStringLiteral("the value holds a character %1 cannot encode").arg(input.StyleName);
     return result;
   }
   const std::size_t limit = FixedLength(input.Style) ? prepared.size() : typed.size();
@@ -191,11 +214,13 @@ TValueNotes ExplainValue(const TValueInput& input) {
     result.Problem = CharacterProblem(scratch, input, typed, limit);
     if (result.Problem.isEmpty()) {
       if (input.Style == bsCodabar)
-        result.Problem = QStringLiteral("with CRC Check, Codabar needs a character between its start and stop letters");
+        result.Problem = QStringLiteral(
+            "with CRC Check, Codabar needs a character between its start and stop letters");
       else if (prepared.size() < 2)
         result.Problem = QStringLiteral("with CRC Check, the value needs at least 2 characters");
       else
-        result.Problem = QStringLiteral("%1 refuses this value with CRC Check").arg(input.StyleName);
+        result.Problem =
+            QStringLiteral("%1 refuses this value with CRC Check").arg(input.StyleName);
     }
     return result;
   }
@@ -203,7 +228,8 @@ TValueNotes ExplainValue(const TValueInput& input) {
   const std::string encoded = scratch.EncodeText();
   if (encoded.empty() || scratch.PatternWidth(encoded) <= 0) {
     result.Problem = CharacterProblem(scratch, input, typed, limit);
-    if (result.Problem.isEmpty()) result.Problem = QStringLiteral("the value can't be encoded as %1").arg(input.StyleName);
+    if (result.Problem.isEmpty())
+      result.Problem = QStringLiteral("the value can't be encoded as %1").arg(input.StyleName);
     return result;
   }
   PreparationNotes(input, typed, prepared, result.Notes);

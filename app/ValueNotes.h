@@ -4,7 +4,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <string>
 
 #include "Types.h"

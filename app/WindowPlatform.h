@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QString>
-
 #include <memory>
 
 #include "QtPlatform.h"
@@ -11,7 +10,7 @@
 namespace zimbrel {
 
 class TWindowPlatform final : public TPlatform {
-public:
+ public:
   explicit TWindowPlatform(TQtPlatform& qt) : FQt(qt) {}
 
   int ScreenDpiX() const override { return FQt.ScreenDpiX(); }
@@ -29,7 +28,7 @@ public:
   // The chosen queue, or an empty text for the default.
   QString ChosenQueue() const;
 
-private:
+ private:
   TQtPlatform& FQt;
   std::unique_ptr<TQtPrinter> FChosen;
 };
