@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
 
@@ -70,6 +71,17 @@ TFontDialog::TFontDialog(QWidget* parent) : QFontDialog(parent) {
     box->addWidget(label);
     box->addWidget(ColorBox);
   }
+
+  // The sample shows the chosen colour too.
+  connect(ColorBox, &QComboBox::currentIndexChanged, this, [this] {
+    for (QGroupBox* group : findChildren<QGroupBox*>()) {
+      for (QLineEdit* sample : group->findChildren<QLineEdit*>()) {
+        QPalette palette = sample->palette();
+        palette.setColor(QPalette::Text, ToQColor(Color()));
+        sample->setPalette(palette);
+      }
+    }
+  });
 }
 
 void TFontDialog::SetColor(TColor color) {
