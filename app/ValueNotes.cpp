@@ -112,7 +112,12 @@ void CheckNotes(const TValueInput& input, const std::string& typed, const std::s
                    .arg(QChar(prepared.back()), QChar(now));
     return;
   }
-  if (checked == prepared) return;
+  if (checked == prepared) {
+    // Code 128 A and B append the check character's name; a function character has none.
+    if (input.Style == bsCode128A || input.Style == bsCode128B)
+      notes << QStringLiteral("CRC Check: the check value is a function character; nothing appended");
+    return;
+  }
   switch (input.Style) {
     case bsCode128A:
     case bsCode128B:

@@ -43,6 +43,8 @@ class TestWindowLogic : public QObject {
     // 8-12: check characters appended or inserted, pairs of digits padded.
     row("8 Code 128 B CRC", bsCode128B, "Code 128 B", "ABC", "", true, "",
         "CRC Check appended the check character '!' to the data");
+    row("8b Code 128 A CRC on a function character", bsCode128A, "Code 128 A", "AB", "", true, "",
+        "CRC Check: the check value is a function character; nothing appended");
     row("9 Code 39 CRC", bsCode39, "Code 39", "AB", "", true, "", "check character 'L' appended");
     row("10 Code 128 C odd", bsCode128C, "Code 128 C", "123", "", true, "",
         "padded with a 0 to an even number of digits");
