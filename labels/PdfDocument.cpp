@@ -1,7 +1,5 @@
 #include "PdfDocument.h"
 
-#include <QByteArray>
-
 #include <array>
 #include <charconv>
 #include <cstdio>
@@ -19,7 +17,7 @@ constexpr std::array<const char*, 12> StandardFonts{
     "Times-Roman", "Times-Bold",     "Times-Italic",      "Times-BoldItalic",
     "Helvetica",   "Helvetica-Bold", "Helvetica-Oblique", "Helvetica-BoldOblique",
     "Courier",     "Courier-Bold",   "Courier-Oblique",   "Courier-BoldOblique"};
-// Fast enough to keep up with drawing; the label pages repeat a lot and shrink well anyway.
+// Fast enough to keep up with drawing; label pages repeat a lot and shrink well anyway.
 constexpr int CompressionLevel = 1;
 
 bool Contains(const std::string& haystack, const char* needle) { return haystack.find(needle) != std::string::npos; }
@@ -51,8 +49,12 @@ TPdfCanvas::TPdfCanvas(int dpi, TTextCache* cache) : FDpi(dpi), FMetrics(dpi, dp
 }
 
 void TPdfCanvas::SetFont(const TFont& font) {
-  FFont = font;
-  FFontIndex = StandardFontIndex(font);
+  if (!(font == FFont) || FFontSize.empty()) {
+    FFont = font;
+    FFontIndex = StandardFontIndex(font);
+    // The font's size in dots as the measuring canvas has it.
+    FFontSize = Fixed(font.Size * static_cast<double>(FDpi) / 72.0);
+  }
   FMetrics.SetFont(font);
 }
 
@@ -66,8 +68,12 @@ void TPdfCanvas::Number(long long n) {
 void TPdfCanvas::SetFill(TColor color) {
   if (static_cast<long long>(color) == FFill) return;
   FFill = color;
-  const QColor c = ToQColor(color);
-  FContent += Fixed(c.redF()) + ' ' + Fixed(c.greenF()) + ' ' + Fixed(c.blueF()) + " rg\n";
+  auto found = FColors.find(color);
+  if (found == FColors.end()) {
+    const QColor c = ToQColor(color);
+    found = FColors.emplace(color, Fixed(c.redF()) + ' ' + Fixed(c.greenF()) + ' ' + Fixed(c.blueF()) + " rg\n").first;
+  }
+  FContent += found->second;
 }
 
 void TPdfCanvas::Flush() {
@@ -132,12 +138,12 @@ void TPdfCanvas::TextOut(int x, int y, const std::string& text) {
   Flush();
   if (text.empty()) return;
   SetFill(FFont.Color);
-  // The font's size in dots as the measuring canvas has it; the text matrix turns the glyphs
-  // upright again in the page's downward device space.
-  const double size = FFont.Size * static_cast<double>(FDpi) / 72.0;
+  if (FFontSize.empty()) SetFont(FFont);
+  // The text matrix turns the glyphs upright again in the page's downward device space.
   FContent += "BT /F";
   Number(FFontIndex);
-  FContent += Fixed(size) + " Tf 1 0 0 -1 ";
+  FContent += FFontSize;
+  FContent += " Tf 1 0 0 -1 ";
   Number(x);
   Number(static_cast<long long>(y) + FMetrics.FontAscent());
   FContent += "Tm (";
@@ -169,7 +175,11 @@ void TPdfCanvas::Clear() {
 }
 
 TPdfDocument::TPdfDocument(QIODevice& out, double pageWidthMM, double pageHeightMM, int dpi, TTextCache* cache)
-    : FOut(out), FWidthPt(pageWidthMM / 25.4 * 72.0), FHeightPt(pageHeightMM / 25.4 * 72.0), FCanvas(dpi, cache) {
+    : FOut(out),
+      FWidthPt(pageWidthMM / 25.4 * 72.0),
+      FHeightPt(pageHeightMM / 25.4 * 72.0),
+      FCanvas(dpi, cache),
+      FZip(CompressionLevel) {
   const double scale = 72.0 / dpi;
   FPagePrefix = Fixed(scale) + " 0 0 " + Fixed(-scale) + " 0 " + Fixed(FHeightPt) + " cm\n";
   Write(std::string("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n"));
@@ -195,9 +205,14 @@ void TPdfDocument::Write(const std::string& bytes) {
   FOffset += static_cast<long long>(bytes.size());
 }
 
-void TPdfDocument::Write(const QByteArray& bytes) {
-  if (FOut.write(bytes) != bytes.size()) throw EPdfWrite(FOut.errorString().toStdString());
-  FOffset += bytes.size();
+void TPdfDocument::Write(const char* bytes, std::size_t size) {
+  if (FOut.write(bytes, static_cast<qint64>(size)) != static_cast<qint64>(size))
+    throw EPdfWrite(FOut.errorString().toStdString());
+  FOffset += static_cast<long long>(size);
+}
+
+TDeflater::TDeflater(int level) {
+  if (deflateInit(&Z, level) != Z_OK) throw EPdfWrite("cannot start compressing");
 }
 
 int TPdfDocument::BeginObject() {
@@ -218,15 +233,22 @@ void TPdfDocument::EndPage() {
   if (!FPageOpen) return;
   FPageOpen = false;
   const std::string& content = FCanvas.Content();
-  QByteArray data;
-  data.reserve(static_cast<qsizetype>(FPagePrefix.size() + content.size()));
-  data.append(FPagePrefix.data(), static_cast<qsizetype>(FPagePrefix.size()));
-  data.append(content.data(), static_cast<qsizetype>(content.size()));
-  // qCompress puts the length in four bytes before a zlib stream, which is what PDF wants.
-  const QByteArray packed = qCompress(data, CompressionLevel).mid(4);
+  deflateReset(&FZip.Z);
+  const uLong prefix = static_cast<uLong>(FPagePrefix.size());
+  FPacked.resize(deflateBound(&FZip.Z, prefix + static_cast<uLong>(content.size())));
+  FZip.Z.next_out = FPacked.data();
+  FZip.Z.avail_out = static_cast<uInt>(FPacked.size());
+  FZip.Z.next_in = reinterpret_cast<Bytef*>(FPagePrefix.data());
+  FZip.Z.avail_in = static_cast<uInt>(prefix);
+  int status = deflate(&FZip.Z, Z_NO_FLUSH);
+  FZip.Z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(content.data()));
+  FZip.Z.avail_in = static_cast<uInt>(content.size());
+  if (status == Z_OK) status = deflate(&FZip.Z, Z_FINISH);
+  if (status != Z_STREAM_END) throw EPdfWrite("cannot compress a page");
+  const std::size_t packedSize = FPacked.size() - FZip.Z.avail_out;
   const int contents = BeginObject();
-  Write("<< /Length " + std::to_string(packed.size()) + " /Filter /FlateDecode >>\nstream\n");
-  Write(packed);
+  Write("<< /Length " + std::to_string(packedSize) + " /Filter /FlateDecode >>\nstream\n");
+  Write(reinterpret_cast<const char*>(FPacked.data()), packedSize);
   Write(std::string("\nendstream\nendobj\n"));
   const int page = BeginObject();
   Write("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + Fixed(FWidthPt) + ' ' + Fixed(FHeightPt) +

@@ -7,7 +7,10 @@
 
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
+
+#include <zlib.h>
 
 #include "Platform.h"
 #include "QtCanvas.h"
@@ -63,6 +66,8 @@ private:
   TColor FBrushColor = clWhite;
   TFont FFont;
   int FFontIndex = 0;  // one of the standard fonts
+  std::string FFontSize;  // the font's size in dots, as the content writes it
+  std::unordered_map<TColor, std::string> FColors;  // "r g b rg" by colour
   int FX = 0;
   int FY = 0;
   std::string FContent;
@@ -70,6 +75,15 @@ private:
   bool FPending = false;
   long long FPendLeft = 0, FPendTop = 0, FPendRight = 0, FPendBottom = 0;
   TColor FPendColor = clBlack;
+};
+
+// A zlib compressor that ends with its owner.
+struct TDeflater {
+  explicit TDeflater(int level);
+  ~TDeflater() { deflateEnd(&Z); }
+  TDeflater(const TDeflater&) = delete;
+  TDeflater& operator=(const TDeflater&) = delete;
+  z_stream Z{};
 };
 
 class TPdfDocument {
@@ -87,7 +101,7 @@ public:
 private:
   void EndPage();
   void Write(const std::string& bytes);
-  void Write(const QByteArray& bytes);
+  void Write(const char* bytes, std::size_t size);
   int BeginObject();
 
   QIODevice& FOut;
@@ -99,6 +113,9 @@ private:
   std::vector<int> FPageObjects;
   bool FPageOpen = false;
   std::string FPagePrefix;  // sets device dots with the origin at the top-left corner
+  // One compressor and one buffer for every page: pages come and go by the hundred.
+  TDeflater FZip;
+  std::vector<unsigned char> FPacked;
 };
 
 }  // namespace zimbrel::labels
