@@ -42,6 +42,13 @@ std::string Fixed(double v) {
   return buf;
 }
 
+// Enough digits that a dot stays a dot across the widest page (72 / 203 is no short decimal).
+std::string Exact(double v) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.12f", v);
+  return buf;
+}
+
 }  // namespace
 
 TPdfCanvas::TPdfCanvas(int dpi, TTextCache* cache) : FDpi(dpi), FMetrics(dpi, dpi, cache) {
@@ -181,7 +188,7 @@ TPdfDocument::TPdfDocument(QIODevice& out, double pageWidthMM, double pageHeight
       FCanvas(dpi, cache),
       FZip(CompressionLevel) {
   const double scale = 72.0 / dpi;
-  FPagePrefix = Fixed(scale) + " 0 0 " + Fixed(-scale) + " 0 " + Fixed(FHeightPt) + " cm\n";
+  FPagePrefix = Exact(scale) + " 0 0 " + Exact(-scale) + " 0 " + Exact(FHeightPt) + " cm\n";
   Write(std::string("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n"));
   BeginObject();  // 1, the catalog
   Write(std::string("<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"));
@@ -251,7 +258,7 @@ void TPdfDocument::EndPage() {
   Write(reinterpret_cast<const char*>(FPacked.data()), packedSize);
   Write(std::string("\nendstream\nendobj\n"));
   const int page = BeginObject();
-  Write("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + Fixed(FWidthPt) + ' ' + Fixed(FHeightPt) +
+  Write("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + Exact(FWidthPt) + ' ' + Exact(FHeightPt) +
         "] /Resources 3 0 R /Contents " + std::to_string(contents) + " 0 R >>\nendobj\n");
   FPageObjects.push_back(page);
 }
