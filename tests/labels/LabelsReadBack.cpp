@@ -34,6 +34,7 @@ TCliRun RunCli(const QStringList& arguments, const QString& directory) {
     return run;
   }
   run.ExitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+  run.Out = QString::fromUtf8(process.readAllStandardOutput());
   run.Err = QString::fromUtf8(process.readAllStandardError());
   return run;
 }

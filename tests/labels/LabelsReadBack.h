@@ -16,6 +16,7 @@ namespace zimbrel::labels::test {
 
 struct TCliRun {
   int ExitCode = -1;
+  QString Out;
   QString Err;
 };
 TCliRun RunCli(const QStringList& arguments, const QString& directory);

@@ -120,6 +120,17 @@ TEST(LabelsCommandLine, BadInputIsRefusedAndWritesNothing) {
   EXPECT_EQ(earlier.readAll(), QByteArray("earlier"));
 }
 
+TEST(LabelsCommandLine, ListsTheBuiltInLayouts) {
+  QTemporaryDir dir;
+  const TCliRun run = RunCli({"--list-layouts"}, dir.path());
+  EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+  EXPECT_TRUE(run.Out.contains(QStringLiteral(
+      "letter-2x10-101.6x25.4   Letter             101.6 x 25.4     2 x 10  3.96875, 12.7    104.775 x 25.4")))
+      << run.Out.toStdString();
+  for (const TLabelLayout& l : BuiltInLayouts())
+    EXPECT_TRUE(run.Out.contains(QString::fromStdString(l.Name + " "))) << l.Name;
+}
+
 TEST(LabelsCommandLine, SkippedRecordsLeaveTheirLabelEmpty) {
   QTemporaryDir dir;
   WriteFile(dir.filePath("list.txt"), "869000000001\nBAD\n869000000002\n");
