@@ -20,7 +20,6 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
-
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -203,13 +202,15 @@ void TLabelsDialog::createControls() {
   FRefresh = new QTimer(this);
   FRefresh->setSingleShot(true);
   FRefresh->setInterval(150);
-  connect(FRefresh, &QTimer::timeout, this, [this] { RunGuarded(FDesktop, this, [this] { UpdatePreview(); }); });
+  connect(FRefresh, &QTimer::timeout, this,
+          [this] { RunGuarded(FDesktop, this, [this] { UpdatePreview(); }); });
   connect(CBLayout, &QComboBox::currentIndexChanged, this, [this] { LayoutChosen(); });
   for (QDoubleSpinBox* box : {EPageW, EPageH, ELabelW, ELabelH, ELeft, ETop, EPitchX, EPitchY})
     connect(box, &QDoubleSpinBox::valueChanged, this, [this] { ScheduleRefresh(); });
   for (QSpinBox* box : {EColumns, ERows, ECount, EStep, EWidth, ESkip, ECopies})
     connect(box, &QSpinBox::valueChanged, this, [this] { ScheduleRefresh(); });
-  for (QLineEdit* edit : {EPrefix, EStart}) connect(edit, &QLineEdit::textChanged, this, [this] { ScheduleRefresh(); });
+  for (QLineEdit* edit : {EPrefix, EStart})
+    connect(edit, &QLineEdit::textChanged, this, [this] { ScheduleRefresh(); });
   connect(EFile, &QLineEdit::editingFinished, this, [this] { FileChosen(); });
   for (QComboBox* box : {CBColumn, CBCaptionColumn})
     connect(box, &QComboBox::currentIndexChanged, this, [this] { ScheduleRefresh(); });
@@ -219,7 +220,8 @@ void TLabelsDialog::createControls() {
       QFileDialog dialog(this, QStringLiteral("Records"));
       dialog.setAcceptMode(QFileDialog::AcceptOpen);
       dialog.setFileMode(QFileDialog::ExistingFile);
-      dialog.setNameFilters({QStringLiteral("Lists and CSV files (*.txt *.csv)"), QStringLiteral("All files (*)")});
+      dialog.setNameFilters(
+          {QStringLiteral("Lists and CSV files (*.txt *.csv)"), QStringLiteral("All files (*)")});
       const QString chosen = FDesktop.RunFileDialog(dialog);
       if (chosen.isEmpty()) return;
       EFile->setText(chosen);
@@ -239,14 +241,15 @@ void TLabelsDialog::createControls() {
       ExportPdf(chosen);
     });
   });
-  connect(BPrint, &QPushButton::clicked, this, [this] { RunGuarded(FDesktop, this, [this] { Print(); }); });
+  connect(BPrint, &QPushButton::clicked, this,
+          [this] { RunGuarded(FDesktop, this, [this] { Print(); }); });
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
 void TLabelsDialog::LayoutChosen() {
   const TLabelLayout* l = FindLayout(CBLayout->currentText().toStdString());
-  for (QWidget* w : std::initializer_list<QWidget*>{EPageW, EPageH, ELabelW, ELabelH, EColumns, ERows, ELeft, ETop,
-                                                   EPitchX, EPitchY})
+  for (QWidget* w : std::initializer_list<QWidget*>{EPageW, EPageH, ELabelW, ELabelH, EColumns,
+                                                    ERows, ELeft, ETop, EPitchX, EPitchY})
     w->setEnabled(l == nullptr);
   if (l != nullptr) {
     FFilling = true;
@@ -265,7 +268,9 @@ void TLabelsDialog::LayoutChosen() {
   ScheduleRefresh();
 }
 
-bool TLabelsDialog::IsCsv() const { return QFileInfo(EFile->text()).suffix().compare(QStringLiteral("csv"), Qt::CaseInsensitive) == 0; }
+bool TLabelsDialog::IsCsv() const {
+  return QFileInfo(EFile->text()).suffix().compare(QStringLiteral("csv"), Qt::CaseInsensitive) == 0;
+}
 
 void TLabelsDialog::FileChosen() {
   CBColumn->clear();
@@ -329,7 +334,9 @@ std::unique_ptr<TRecordSource> TLabelsDialog::OpenRecords() {
     TSequence s;
     bool ok = false;
     s.Start = EStart->text().trimmed().toLongLong(&ok);
-    if (!ok) throw ELabelUsage("the start of the numbers must be a whole number, not \"" + EStart->text().toStdString() + "\"");
+    if (!ok)
+      throw ELabelUsage("the start of the numbers must be a whole number, not \"" +
+                        EStart->text().toStdString() + "\"");
     s.Count = ECount->value();
     s.Step = EStep->value();
     if (s.Step == 0) throw ELabelUsage("the step must not be 0");
@@ -347,14 +354,17 @@ std::unique_ptr<TRecordSource> TLabelsDialog::OpenRecords() {
     return std::make_unique<TSequenceSource>(s, FBarcode.Style());
   }
   if (EFile->text().isEmpty()) throw ELabelUsage("choose a list or CSV file");
-  auto file = std::make_unique<std::ifstream>(QFile::encodeName(EFile->text()).toStdString(), std::ios::binary);
+  auto file = std::make_unique<std::ifstream>(QFile::encodeName(EFile->text()).toStdString(),
+                                              std::ios::binary);
   if (!*file) throw ELabelUsage("cannot read \"" + EFile->text().toStdString() + "\"");
   FStream = std::move(file);
   if (!IsCsv()) return std::make_unique<TListSource>(*FStream);
   const std::optional<std::string> caption =
-      CBCaptionColumn->currentIndex() > 0 ? std::optional<std::string>(std::to_string(CBCaptionColumn->currentIndex()))
-                                          : std::nullopt;
-  return std::make_unique<TCsvSource>(*FStream, std::to_string(CBColumn->currentIndex() + 1), caption);
+      CBCaptionColumn->currentIndex() > 0
+          ? std::optional<std::string>(std::to_string(CBCaptionColumn->currentIndex()))
+          : std::nullopt;
+  return std::make_unique<TCsvSource>(*FStream, std::to_string(CBColumn->currentIndex() + 1),
+                                      caption);
 }
 
 void TLabelsDialog::UpdatePreview() {
@@ -363,8 +373,10 @@ void TLabelsDialog::UpdatePreview() {
     const TLabelJob job = Job();
     std::unique_ptr<TRecordSource> records = OpenRecords();
     // At most a few million pixels, whatever the page size.
-    const double squareInches = job.Layout.PageWidth * job.Layout.PageHeight / (MmPerInch * MmPerInch);
-    const int dpi = std::clamp(static_cast<int>(std::sqrt(MaxPreviewPixels / squareInches)), 1, PreviewDpi);
+    const double squareInches =
+        job.Layout.PageWidth * job.Layout.PageHeight / (MmPerInch * MmPerInch);
+    const int dpi =
+        std::clamp(static_cast<int>(std::sqrt(MaxPreviewPixels / squareInches)), 1, PreviewDpi);
     FPreview = PreviewFirstPage(job, *records, dpi, &problems);
   } catch (const std::exception& e) {
     problems.append(QString::fromUtf8(e.what()));
@@ -382,23 +394,29 @@ void TLabelsDialog::UpdatePreview() {
 }
 
 bool TLabelsDialog::RunJob(
-    const std::function<TJobResult(TRecordSource&, const TJobCallbacks&)>& job, const QString& what) {
+    const std::function<TJobResult(TRecordSource&, const TJobCallbacks&)>& job,
+    const QString& what) {
   std::unique_ptr<TRecordSource> records = OpenRecords();
-  QProgressDialog progress(what, QStringLiteral("Cancel"), 0, RBSequence->isChecked() ? ECount->value() : 0, this);
+  QProgressDialog progress(what, QStringLiteral("Cancel"), 0,
+                           RBSequence->isChecked() ? ECount->value() : 0, this);
   progress.setWindowModality(Qt::WindowModal);
   progress.setMinimumDuration(300);
   TJobCallbacks callbacks;
   callbacks.Progress = [this, &progress, &what](const TJobProgress& p) {
     if (ProgressHook) return ProgressHook(p);
     if (p.Records % 20 == 0) {
-      if (progress.maximum() > 0) progress.setValue(static_cast<int>(std::min<long long>(p.Records, progress.maximum())));
-      progress.setLabelText(QStringLiteral("%1: %2 labels, %3 pages").arg(what).arg(p.Labels).arg(p.Pages));
+      if (progress.maximum() > 0)
+        progress.setValue(static_cast<int>(std::min<long long>(p.Records, progress.maximum())));
+      progress.setLabelText(
+          QStringLiteral("%1: %2 labels, %3 pages").arg(what).arg(p.Labels).arg(p.Pages));
       QApplication::processEvents();
     }
     return !progress.wasCanceled();
   };
   QStringList skipped;
-  callbacks.Skipped = [&skipped](const std::string& message) { skipped.append(QString::fromStdString(message)); };
+  callbacks.Skipped = [&skipped](const std::string& message) {
+    skipped.append(QString::fromStdString(message));
+  };
   try {
     job(*records, callbacks);
   } catch (const ELabelCancelled&) {
@@ -413,16 +431,20 @@ bool TLabelsDialog::RunJob(
 
 bool TLabelsDialog::ExportPdf(const QString& fileName) {
   const TLabelJob job = Job();
-  return RunJob([&](TRecordSource& records, const TJobCallbacks& callbacks) {
-    return ExportLabelsPdf(job, records, fileName, callbacks);
-  }, QStringLiteral("Exporting"));
+  return RunJob(
+      [&](TRecordSource& records, const TJobCallbacks& callbacks) {
+        return ExportLabelsPdf(job, records, fileName, callbacks);
+      },
+      QStringLiteral("Exporting"));
 }
 
 bool TLabelsDialog::Print() {
   const TLabelJob job = Job();
-  return RunJob([&](TRecordSource& records, const TJobCallbacks& callbacks) {
-    return PrintLabels(job, records, CBPrinter->currentText(), callbacks);
-  }, QStringLiteral("Printing"));
+  return RunJob(
+      [&](TRecordSource& records, const TJobCallbacks& callbacks) {
+        return PrintLabels(job, records, CBPrinter->currentText(), callbacks);
+      },
+      QStringLiteral("Printing"));
 }
 
 }  // namespace zimbrel

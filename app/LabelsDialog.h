@@ -4,7 +4,6 @@
 
 #include <QDialog>
 #include <QImage>
-
 #include <functional>
 #include <istream>
 #include <memory>
@@ -37,7 +36,7 @@ TSequenceStart SequenceFrom(const std::string& value, TBarcodeStyle style);
 class TLabelsDialog : public QDialog {
   Q_OBJECT
 
-public:
+ public:
   // The labels carry the barcode's style, text options, font and colours.
   TLabelsDialog(const TQuorvBarcode& barcode, TDesktop& desktop, QWidget* parent = nullptr);
   ~TLabelsDialog() override;
@@ -89,14 +88,15 @@ public:
   QPushButton* BPrint = nullptr;
   QPushButton* BExport = nullptr;
 
-private:
+ private:
   void createControls();
   void LayoutChosen();
   void FileChosen();
   void ScheduleRefresh();
   bool IsCsv() const;
   // Runs a job under a progress dialog; false when it failed or was cancelled.
-  bool RunJob(const std::function<labels::TJobResult(labels::TRecordSource&, const labels::TJobCallbacks&)>& job,
+  bool RunJob(const std::function<labels::TJobResult(labels::TRecordSource&,
+                                                     const labels::TJobCallbacks&)>& job,
               const QString& what);
 
   const TQuorvBarcode& FBarcode;

@@ -1,11 +1,10 @@
 #include "LabelsCommand.h"
 
+#include <unistd.h>
+
 #include <QCommandLineOption>
 #include <QFile>
 #include <QFileInfo>
-
-#include <unistd.h>
-
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -29,49 +28,65 @@ struct TOptionText {
 // shared with single symbols.
 constexpr TOptionText LabelOptions[] = {
     {"labels", nullptr,
-     "Print labels: one symbol per record on sheets or rolls, into a PDF file (-o FILE.pdf) or onto a print "
-     "queue (--print). Records come from --batch FILE (TEXT or TEXT<TAB>CAPTION per line), --csv FILE or "
-     "--sequence. --dpi is the printer's resolution: 600 by default, 203 or 300 for thermal printers."},
+     "Print labels: one symbol per record on sheets or rolls, into a PDF file (-o FILE.pdf) or "
+     "onto a print "
+     "queue (--print). Records come from --batch FILE (TEXT or TEXT<TAB>CAPTION per line), --csv "
+     "FILE or "
+     "--sequence. --dpi is the printer's resolution: 600 by default, 203 or 300 for thermal "
+     "printers."},
     {"list-layouts", nullptr, "Print the built-in label layouts and exit."},
-    {"layout", "NAME", "Labels: a built-in layout (see --list-layouts); the options below change its numbers."},
+    {"layout", "NAME",
+     "Labels: a built-in layout (see --list-layouts); the options below change its numbers."},
     {"page", "SIZE", "Labels: the page, A4, Letter or WxH in mm (default: A4)."},
     {"label", "WxH", "Labels: the label's size in mm."},
     {"grid", "CxR", "Labels: columns x rows of labels on a page (default: 1x1)."},
-    {"origin", "LEFT,TOP", "Labels: the first label's top-left corner on the page, in mm (default: 0,0)."},
-    {"pitch", "XxY", "Labels: from one label's corner to the next, in mm (default: the label's size)."},
+    {"origin", "LEFT,TOP",
+     "Labels: the first label's top-left corner on the page, in mm (default: 0,0)."},
+    {"pitch", "XxY",
+     "Labels: from one label's corner to the next, in mm (default: the label's size)."},
     {"offset", "DX,DY", "Labels: move the symbol from the label's centre, in mm (default: 0,0)."},
     {"skip", "N", "Labels: leave the first N labels of the first sheet as they are (default: 0)."},
     {"copies", "N", "Labels: labels per record (default: 1)."},
     {"module", "MM",
-     "Labels: the module width, rounded to whole printer dots (default: the widest that fits the label with "
+     "Labels: the module width, rounded to whole printer dots (default: the widest that fits the "
+     "label with "
      "the quiet zones)."},
-    {"caption", "TEXT", "Labels: a line of text under every symbol whose record brings no caption."},
+    {"caption", "TEXT",
+     "Labels: a line of text under every symbol whose record brings no caption."},
     {"csv", "FILE",
      "Labels: records from a CSV file (- for standard input); its first row is the header."},
-    {"column", "NAME|N", "Labels: the CSV column of the values, by header name or number (1 is the first)."},
+    {"column", "NAME|N",
+     "Labels: the CSV column of the values, by header name or number (1 is the first)."},
     {"caption-column", "NAME|N", "Labels: the CSV column of the captions."},
     {"sequence", "START:COUNT[:STEP]",
-     "Labels: records numbered START, START+STEP, ... (for EAN/UPC the data digits; the check digit is added)."},
+     "Labels: records numbered START, START+STEP, ... (for EAN/UPC the data digits; the check "
+     "digit is added)."},
     {"width", "N", "Labels: zero-pad sequence numbers to N digits."},
     {"prefix", "TEXT", "Labels: text before each sequence number."},
     {"suffix", "TEXT", "Labels: text after each sequence number."},
     {"on-error", "stop|skip",
-     "Labels: a record that cannot be printed stops the job before anything is written (stop, the default), or "
+     "Labels: a record that cannot be printed stops the job before anything is written (stop, the "
+     "default), or "
      "is reported and its label left empty (skip; the exit code is then 1)."},
     {"print", nullptr, "Labels: send the labels to a print queue as one job instead of a file."},
-    {"printer", "NAME", "Labels: the print queue for --print (default: the system's default queue)."},
+    {"printer", "NAME",
+     "Labels: the print queue for --print (default: the system's default queue)."},
 };
 
-QString Name(const TOptionText& o) { return QLatin1String(o.Name); }
+QString Name(const TOptionText& o) {
+  return QLatin1String(o.Name);
+}
 
-std::string Utf8(const QString& s) { return s.toStdString(); }
+std::string Utf8(const QString& s) {
+  return s.toStdString();
+}
 
 class TBadOption {
-public:
+ public:
   explicit TBadOption(QString message) : FMessage(std::move(message)) {}
   const QString& Message() const { return FMessage; }
 
-private:
+ private:
   QString FMessage;
 };
 
@@ -102,22 +117,26 @@ std::string Latin1(const QCommandLineParser& parser, const char* option) {
   const QString value = parser.value(QLatin1String(option));
   const std::optional<std::string> bytes = ToLatin1(value);
   if (!bytes)
-    throw TBadOption(QStringLiteral("--%1 has a character outside Latin-1: \"%2\"").arg(QLatin1String(option), value));
+    throw TBadOption(QStringLiteral("--%1 has a character outside Latin-1: \"%2\"")
+                         .arg(QLatin1String(option), value));
   return *bytes;
 }
 
 // A bar on standard error while a long job runs; only on a terminal.
 class TProgressLine {
-public:
-  TProgressLine(std::FILE* err, long long total) : FErr(err), FTotal(total), FOn(isatty(fileno(err)) != 0) {}
+ public:
+  TProgressLine(std::FILE* err, long long total)
+      : FErr(err), FTotal(total), FOn(isatty(fileno(err)) != 0) {}
   ~TProgressLine() { Clear(); }
   void Update(const TJobProgress& p) {
     if (!FOn || p.Records < 200 || p.Records % 50 != 0) return;
     if (FTotal > 0) {
       const int percent = static_cast<int>(std::min<long long>(100, p.Records * 100 / FTotal));
       const int filled = percent * 30 / 100;
-      std::fprintf(FErr, "\r[%s%s] %3d%% %lld/%lld labels, %d pages", std::string(static_cast<std::size_t>(filled), '#').c_str(),
-                   std::string(static_cast<std::size_t>(30 - filled), ' ').c_str(), percent, p.Records, FTotal, p.Pages);
+      std::fprintf(FErr, "\r[%s%s] %3d%% %lld/%lld labels, %d pages",
+                   std::string(static_cast<std::size_t>(filled), '#').c_str(),
+                   std::string(static_cast<std::size_t>(30 - filled), ' ').c_str(), percent,
+                   p.Records, FTotal, p.Pages);
     } else {
       std::fprintf(FErr, "\r%lld records, %d pages", p.Records, p.Pages);
     }
@@ -130,21 +149,24 @@ public:
     FDrawn = false;
   }
 
-private:
+ private:
   std::FILE* FErr;
   long long FTotal;
   bool FOn;
   bool FDrawn = false;
 };
 
-void Say(std::FILE* err, const std::string& message) { std::fprintf(err, "zimbrel-cli: %s\n", message.c_str()); }
+void Say(std::FILE* err, const std::string& message) {
+  std::fprintf(err, "zimbrel-cli: %s\n", message.c_str());
+}
 
 }  // namespace
 
 void AddLabelsOptions(QCommandLineParser& parser) {
   for (const TOptionText& o : LabelOptions) {
     if (o.Value != nullptr)
-      parser.addOption(QCommandLineOption(Name(o), QString::fromUtf8(o.Help), QLatin1String(o.Value)));
+      parser.addOption(
+          QCommandLineOption(Name(o), QString::fromUtf8(o.Help), QLatin1String(o.Value)));
     else
       parser.addOption(QCommandLineOption(Name(o), QString::fromUtf8(o.Help)));
   }
@@ -172,25 +194,32 @@ QString ParseLabelsOptions(const QCommandLineParser& parser, TCliOptions& o) {
       return {};
     }
     // What a single symbol has and a label does not.
-    for (const char* single : {"rotation", "left", "top", "bar-width", "out-dir", "format", "explain", "verify", "density"})
+    for (const char* single : {"rotation", "left", "top", "bar-width", "out-dir", "format",
+                               "explain", "verify", "density"})
       if (parser.isSet(QLatin1String(single)))
         return QStringLiteral("--%1 does not go with --labels").arg(QLatin1String(single));
     if (!parser.positionalArguments().isEmpty())
-      return QStringLiteral("--labels takes its texts from --batch, --csv or --sequence, not the command line");
+      return QStringLiteral(
+          "--labels takes its texts from --batch, --csv or --sequence, not the command line");
 
     TLabelJob& job = request->Job;
     TLabelLayout& l = job.Layout;
     const auto isSet = [&parser](const char* name) { return parser.isSet(QLatin1String(name)); };
-    const auto value = [&parser](const char* name) { return Utf8(parser.value(QLatin1String(name))); };
+    const auto value = [&parser](const char* name) {
+      return Utf8(parser.value(QLatin1String(name)));
+    };
     if (isSet("layout")) {
       const TLabelLayout* named = FindLayout(value("layout"));
       if (named == nullptr)
-        throw TBadOption(QStringLiteral("unknown layout \"%1\" (see --list-layouts)").arg(parser.value(QStringLiteral("layout"))));
+        throw TBadOption(QStringLiteral("unknown layout \"%1\" (see --list-layouts)")
+                             .arg(parser.value(QStringLiteral("layout"))));
       l = *named;
     } else if (!isSet("label")) {
-      return QStringLiteral("--labels needs --layout NAME, or --label WxH for a layout of your own");
+      return QStringLiteral(
+          "--labels needs --layout NAME, or --label WxH for a layout of your own");
     }
-    const bool custom = isSet("page") || isSet("label") || isSet("grid") || isSet("origin") || isSet("pitch");
+    const bool custom =
+        isSet("page") || isSet("label") || isSet("grid") || isSet("origin") || isSet("pitch");
     if (custom) l.Name.clear();
     if (isSet("page")) ParsePageSize("page", value("page"), l.PageWidth, l.PageHeight);
     if (isSet("label")) {
@@ -223,13 +252,17 @@ QString ParseLabelsOptions(const QCommandLineParser& parser, TCliOptions& o) {
     if (isSet("on-error")) {
       const QString e = parser.value(QStringLiteral("on-error")).trimmed().toLower();
       if (e != u"stop" && e != u"skip")
-        throw TBadOption(QStringLiteral("--on-error must be stop or skip, not \"%1\"").arg(parser.value(QStringLiteral("on-error"))));
+        throw TBadOption(QStringLiteral("--on-error must be stop or skip, not \"%1\"")
+                             .arg(parser.value(QStringLiteral("on-error"))));
       job.SkipBadRecords = e == u"skip";
     }
     ValidateJob(job);
 
-    const int sources = (isSet("batch") ? 1 : 0) + (isSet("csv") ? 1 : 0) + (isSet("sequence") ? 1 : 0);
-    if (sources != 1) return QStringLiteral("--labels needs one source of records: --batch FILE, --csv FILE or --sequence");
+    const int sources =
+        (isSet("batch") ? 1 : 0) + (isSet("csv") ? 1 : 0) + (isSet("sequence") ? 1 : 0);
+    if (sources != 1)
+      return QStringLiteral(
+          "--labels needs one source of records: --batch FILE, --csv FILE or --sequence");
     if (!isSet("csv") && (isSet("column") || isSet("caption-column")))
       return QStringLiteral("--column and --caption-column go with --csv");
     if (!isSet("sequence") && (isSet("width") || isSet("prefix") || isSet("suffix")))
@@ -262,11 +295,13 @@ QString ParseLabelsOptions(const QCommandLineParser& parser, TCliOptions& o) {
     if (request->Print && parser.isSet(QStringLiteral("output")))
       return QStringLiteral("--print and --output do not go together");
     if (!request->Print) {
-      if (!parser.isSet(QStringLiteral("output")) || parser.value(QStringLiteral("output")).isEmpty())
+      if (!parser.isSet(QStringLiteral("output")) ||
+          parser.value(QStringLiteral("output")).isEmpty())
         return QStringLiteral("--labels needs --output FILE.pdf or --print");
       request->Output = parser.value(QStringLiteral("output"));
       if (QFileInfo(request->Output).suffix().toLower() != u"pdf")
-        return QStringLiteral("labels are written as PDF: name the file FILE.pdf, not \"%1\"").arg(request->Output);
+        return QStringLiteral("labels are written as PDF: name the file FILE.pdf, not \"%1\"")
+            .arg(request->Output);
     }
   } catch (const TBadOption& e) {
     return e.Message();
@@ -286,12 +321,15 @@ int RunLabels(const TCliOptions& options, std::FILE* out, std::FILE* err) {
   std::unique_ptr<std::ifstream> file;
   std::istream* in = &std::cin;
   if (r.Source != TLabelsRequest::Sequence && r.DataFile != u"-") {
-    file = std::make_unique<std::ifstream>(QFile::encodeName(r.DataFile).toStdString(), std::ios::binary);
+    file = std::make_unique<std::ifstream>(QFile::encodeName(r.DataFile).toStdString(),
+                                           std::ios::binary);
     if (!*file || QFileInfo(r.DataFile).isDir()) {
-      Say(err, "cannot read \"" + Utf8(r.DataFile) + "\": " +
-                   (QFileInfo::exists(r.DataFile) ? (QFileInfo(r.DataFile).isDir() ? "it is a directory" : "permission denied")
-                                                  : "no such file") +
-                   " (see --help)");
+      Say(err,
+          "cannot read \"" + Utf8(r.DataFile) + "\": " +
+              (QFileInfo::exists(r.DataFile)
+                   ? (QFileInfo(r.DataFile).isDir() ? "it is a directory" : "permission denied")
+                   : "no such file") +
+              " (see --help)");
       return ExitUsage;
     }
     in = file.get();
@@ -300,8 +338,12 @@ int RunLabels(const TCliOptions& options, std::FILE* out, std::FILE* err) {
   try {
     std::unique_ptr<TRecordSource> source;
     switch (r.Source) {
-      case TLabelsRequest::List: source = std::make_unique<TListSource>(*in); break;
-      case TLabelsRequest::Csv: source = std::make_unique<TCsvSource>(*in, r.Column, r.CaptionColumn); break;
+      case TLabelsRequest::List:
+        source = std::make_unique<TListSource>(*in);
+        break;
+      case TLabelsRequest::Csv:
+        source = std::make_unique<TCsvSource>(*in, r.Column, r.CaptionColumn);
+        break;
       case TLabelsRequest::Sequence:
         source = std::make_unique<TSequenceSource>(r.Numbers, r.Job.Look.Style);
         total = r.Numbers.Count;

@@ -1,21 +1,23 @@
 #include "LabelDrawer.h"
 
-#include "RecordSource.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 
+#include "RecordSource.h"
+
 namespace zimbrel::labels {
 
 namespace {
 
-std::string Printable(const std::string& bytes) { return PrintableText(bytes); }
+std::string Printable(const std::string& bytes) {
+  return PrintableText(bytes);
+}
 
 // Records how far pen lines reach across; text is measured by the page's canvas.
 class TInkCanvas final : public TCanvas {
-public:
+ public:
   explicit TInkCanvas(TCanvas& page) : FPage(page) {}
   int DpiX() const override { return FPage.DpiX(); }
   int DpiY() const override { return FPage.DpiY(); }
@@ -41,23 +43,34 @@ public:
   int Left = std::numeric_limits<int>::max();
   int Right = std::numeric_limits<int>::min();
 
-private:
+ private:
   TCanvas& FPage;
   int FX = 0;
 };
 
-std::string Mm(std::int64_t dots, int dpi) { return FormatMm(std::round(dots * MmPerInch / dpi * 10) / 10); }
+std::string Mm(std::int64_t dots, int dpi) {
+  return FormatMm(std::round(dots * MmPerInch / dpi * 10) / 10);
+}
 
 }  // namespace
 
 TQuietZone QuietZone(TBarcodeStyle style, bool addOn) {
   TQuietZone q;
   switch (style) {
-    case bsEAN13: q = {11, 7}; break;
-    case bsEAN8: q = {7, 7}; break;
-    case bsUPCA: q = {9, 9}; break;
-    case bsUPCE: q = {9, 7}; break;
-    default: break;  // ten modules each side, for every other style
+    case bsEAN13:
+      q = {11, 7};
+      break;
+    case bsEAN8:
+      q = {7, 7};
+      break;
+    case bsUPCA:
+      q = {9, 9};
+      break;
+    case bsUPCE:
+      q = {9, 7};
+      break;
+    default:
+      break;  // ten modules each side, for every other style
   }
   if (addOn) q.Right = 5;  // after the add-on
   return q;
@@ -69,9 +82,9 @@ TLabelDrawer::TLabelDrawer(const TLabelLayout& layout, const TLabelLook& look, i
   if (dpi < 1) throw ELabelUsage("the resolution must be at least 1 dot per inch");
   const double inside = FLayout.LabelHeight - 2 * LabelMarginMM;
   if (FLook.HeightMM && (!(*FLook.HeightMM > 0) || *FLook.HeightMM > inside + 1e-9)) {
-    throw ELabelUsage("--height " + FormatMm(*FLook.HeightMM) + " mm does not fit the label: it is " +
-                      FormatMm(FLayout.LabelHeight) + " mm high, less " + FormatMm(LabelMarginMM) +
-                      " mm at top and bottom");
+    throw ELabelUsage("--height " + FormatMm(*FLook.HeightMM) +
+                      " mm does not fit the label: it is " + FormatMm(FLayout.LabelHeight) +
+                      " mm high, less " + FormatMm(LabelMarginMM) + " mm at top and bottom");
   }
   if (FLook.ModuleMM && !(*FLook.ModuleMM > 0 && std::isfinite(*FLook.ModuleMM)))
     throw ELabelUsage("--module must be a width above 0 mm, not " + FormatMm(*FLook.ModuleMM));
@@ -97,24 +110,26 @@ bool TLabelDrawer::Prepare(TCanvas& canvas, std::int32_t module, std::int32_t& w
 
 std::int64_t TLabelDrawer::BarsWidth() const {
   std::int64_t w = FBarcode.PatternWidth(FBarcode.Encoded());
-  if (FBarcode.AddOnWidth() != 0) w += static_cast<std::int64_t>(FBarcode.AddOnWidth()) + FBarcode.AddOnGap();
+  if (FBarcode.AddOnWidth() != 0)
+    w += static_cast<std::int64_t>(FBarcode.AddOnWidth()) + FBarcode.AddOnGap();
   return w;
 }
 
 std::pair<std::int32_t, std::int32_t> TLabelDrawer::InkAcross(TCanvas& canvas, std::int32_t width,
-                                                             std::int32_t height) {
+                                                              std::int32_t height) {
   const auto key = std::make_pair(FBarcode.Density(), width);
   if (const auto found = FInk.find(key); found != FInk.end()) return found->second;
   TInkCanvas ink(canvas);
   FBarcode.Draw(ink, {0, 0, width, height});
-  const auto across = ink.Left < ink.Right ? std::make_pair(ink.Left, ink.Right) : std::make_pair(0, width);
+  const auto across =
+      ink.Left < ink.Right ? std::make_pair(ink.Left, ink.Right) : std::make_pair(0, width);
   if (FInk.size() > 1024) FInk.clear();
   FInk.emplace(key, across);
   return across;
 }
 
-TPlacedLabel TLabelDrawer::Place(TCanvas& canvas, const std::string& text, const std::string& ownCaption,
-                                 int cell) {
+TPlacedLabel TLabelDrawer::Place(TCanvas& canvas, const std::string& text,
+                                 const std::string& ownCaption, int cell) {
   const TCellDots c = CellDots(FLayout, cell, FDpi);
   const std::int64_t margin = Dots(LabelMarginMM);
   const std::int64_t cellW = c.Right - c.Left;
@@ -131,8 +146,9 @@ TPlacedLabel TLabelDrawer::Place(TCanvas& canvas, const std::string& text, const
     captionW = canvas.TextWidth(placed.Caption);
     captionH = canvas.TextHeight(placed.Caption);
     if (captionW > availW)
-      throw ELabelData("the caption \"" + Printable(placed.Caption) + "\" is " + Mm(captionW, FDpi) +
-                       " mm wide; the label has " + Mm(availW, FDpi) + " mm inside its margins");
+      throw ELabelData("the caption \"" + Printable(placed.Caption) + "\" is " +
+                       Mm(captionW, FDpi) + " mm wide; the label has " + Mm(availW, FDpi) +
+                       " mm inside its margins");
   }
 
   const std::int64_t height = FLook.HeightMM ? Dots(*FLook.HeightMM) : availH - captionH;
@@ -140,17 +156,20 @@ TPlacedLabel TLabelDrawer::Place(TCanvas& canvas, const std::string& text, const
     throw ELabelData("the symbol and its caption need more than the label's " + Mm(availH, FDpi) +
                      " mm inside its margins");
   // Whole dots: the engine rounds the height back to exactly this many.
-  FBarcode.SetHeightMM(FLook.HeightMM ? *FLook.HeightMM : static_cast<double>(height) * MmPerInch / FDpi);
+  FBarcode.SetHeightMM(FLook.HeightMM ? *FLook.HeightMM
+                                      : static_cast<double>(height) * MmPerInch / FDpi);
 
   FBarcode.SetText(text);
-  if (const std::string problem = FixedLengthProblem(FLook.Style, FBarcode.ExpectedScan().Symbology, text);
+  if (const std::string problem =
+          FixedLengthProblem(FLook.Style, FBarcode.ExpectedScan().Symbology, text);
       !problem.empty())
     throw ELabelData(problem);
   const std::int64_t quiet = std::max(FQuiet.Left, FQuiet.Right);
   std::int32_t w = 0;
   std::int32_t h = 0;
   const auto cannotEncode = [&]() {
-    return ELabelData("cannot encode \"" + Printable(text) + "\" as " + FBarcode.ExpectedScan().Symbology);
+    return ELabelData("cannot encode \"" + Printable(text) + "\" as " +
+                      FBarcode.ExpectedScan().Symbology);
   };
   // The bars are centred, so the larger quiet zone must fit on both sides.
   const auto needed = [&](std::int32_t module) {
@@ -161,15 +180,17 @@ TPlacedLabel TLabelDrawer::Place(TCanvas& canvas, const std::string& text, const
     module = std::max(1, Dots(*FLook.ModuleMM));
     if (!Prepare(canvas, module, w, h)) throw cannotEncode();
     if (needed(module) > availW)
-      throw ELabelData("at a module of " + std::to_string(module) + " dots the symbol of \"" + Printable(text) +
-                       "\" needs " + Mm(needed(module), FDpi) + " mm with its quiet zones; the label has " +
-                       Mm(availW, FDpi) + " mm inside its margins");
+      throw ELabelData("at a module of " + std::to_string(module) + " dots the symbol of \"" +
+                       Printable(text) + "\" needs " + Mm(needed(module), FDpi) +
+                       " mm with its quiet zones; the label has " + Mm(availW, FDpi) +
+                       " mm inside its margins");
   } else {
     if (!Prepare(canvas, 1, w, h)) throw cannotEncode();
     const std::int64_t atOne = needed(1);
     const std::int64_t perModule = BarsWidth() + 2 * quiet;
-    for (std::int64_t m = std::min<std::int64_t>(availW / std::max<std::int64_t>(perModule, 1), 100000); m >= 1;
-         --m) {
+    for (std::int64_t m =
+             std::min<std::int64_t>(availW / std::max<std::int64_t>(perModule, 1), 100000);
+         m >= 1; --m) {
       if (!Prepare(canvas, static_cast<std::int32_t>(m), w, h)) throw cannotEncode();
       if (needed(static_cast<std::int32_t>(m)) <= availW) {
         module = static_cast<std::int32_t>(m);
@@ -177,9 +198,10 @@ TPlacedLabel TLabelDrawer::Place(TCanvas& canvas, const std::string& text, const
       }
     }
     if (module == 0)
-      throw ELabelData("the symbol of \"" + Printable(text) + "\" does not fit the label: at one dot a module it needs " +
-                       Mm(atOne, FDpi) + " mm with its quiet zones; the label has " + Mm(availW, FDpi) +
-                       " mm inside its margins");
+      throw ELabelData("the symbol of \"" + Printable(text) +
+                       "\" does not fit the label: at one dot a module it needs " +
+                       Mm(atOne, FDpi) + " mm with its quiet zones; the label has " +
+                       Mm(availW, FDpi) + " mm inside its margins");
   }
   placed.Module = module;
 
@@ -190,14 +212,16 @@ TPlacedLabel TLabelDrawer::Place(TCanvas& canvas, const std::string& text, const
   const std::int64_t top = c.Top + (cellH - groupH) / 2 + Dots(FLook.OffsetY);
   if (left < c.Left + margin || left + w > c.Right - margin || top < c.Top + margin ||
       top + groupH > c.Bottom - margin) {
-    throw ELabelData(FLook.OffsetX != 0 || FLook.OffsetY != 0 ? "the offset moves the symbol out of the label"
-                                                              : "the symbol does not fit the label");
+    throw ELabelData(FLook.OffsetX != 0 || FLook.OffsetY != 0
+                         ? "the offset moves the symbol out of the label"
+                         : "the symbol does not fit the label");
   }
   placed.Symbol = {static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
                    static_cast<std::int32_t>(left + w), static_cast<std::int32_t>(top + h)};
   placed.Bars = {static_cast<std::int32_t>(left + inkLeft), placed.Symbol.Top,
                  static_cast<std::int32_t>(left + inkRight), placed.Symbol.Bottom};
-  placed.CaptionX = static_cast<std::int32_t>(c.Left + (cellW - captionW) / 2 + Dots(FLook.OffsetX));
+  placed.CaptionX =
+      static_cast<std::int32_t>(c.Left + (cellW - captionW) / 2 + Dots(FLook.OffsetX));
   placed.CaptionY = placed.Symbol.Bottom;
   return placed;
 }

@@ -41,8 +41,8 @@ inline constexpr double LabelMarginMM = 1.0;
 
 // A label placed on the page: what to draw where, in device dots of the page.
 struct TPlacedLabel {
-  TRect Symbol;      // the engine's drawing rectangle
-  TRect Bars;        // the bars' extent across (Left, Right) and the drawing's height
+  TRect Symbol;  // the engine's drawing rectangle
+  TRect Bars;    // the bars' extent across (Left, Right) and the drawing's height
   std::int32_t Module = 0;
   std::string Caption;
   std::int32_t CaptionX = 0;
@@ -50,7 +50,7 @@ struct TPlacedLabel {
 };
 
 class TLabelDrawer {
-public:
+ public:
   // Checks what does not depend on the records: a bar height that leaves no room, a module
   // that rounds to nothing. Throws ELabelUsage.
   TLabelDrawer(const TLabelLayout& layout, const TLabelLook& look, int dpi);
@@ -65,7 +65,7 @@ public:
   TQuorvBarcode& Component() { return FBarcode; }
   int Dpi() const { return FDpi; }
 
-private:
+ private:
   std::int32_t Dots(double mm) const;
   // Prepares the symbol at a module; false when the text gives no symbol.
   bool Prepare(TCanvas& canvas, std::int32_t module, std::int32_t& width, std::int32_t& height);
@@ -73,7 +73,8 @@ private:
   std::int64_t BarsWidth() const;
   // Where the first bar starts and the last one ends in a drawing of the prepared symbol at
   // (0, 0): a pattern may end in a space (Code 39's gap), which centring must leave out.
-  std::pair<std::int32_t, std::int32_t> InkAcross(TCanvas& canvas, std::int32_t width, std::int32_t height);
+  std::pair<std::int32_t, std::int32_t> InkAcross(TCanvas& canvas, std::int32_t width,
+                                                  std::int32_t height);
 
   TLabelLayout FLayout;
   TLabelLook FLook;

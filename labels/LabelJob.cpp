@@ -1,11 +1,11 @@
 #include "LabelJob.h"
 
+#include <cups/cups.h>
+
 #include <QFileInfo>
 #include <QPainter>
 #include <QSaveFile>
 #include <QTemporaryFile>
-
-#include <cups/cups.h>
 
 #include "PdfDocument.h"
 
@@ -15,7 +15,8 @@ namespace {
 
 // Runs the records through the drawer onto the pages that newPage gives (nullptr: stop).
 template <class TNewPage>
-TJobResult RunLabels(const TLabelJob& job, TRecordSource& source, TNewPage newPage, const TJobCallbacks& callbacks) {
+TJobResult RunLabels(const TLabelJob& job, TRecordSource& source, TNewPage newPage,
+                     const TJobCallbacks& callbacks) {
   ValidateJob(job);
   TLabelDrawer drawer(job.Layout, job.Look, job.Dpi);
   const int perPage = job.Layout.LabelsPerPage();
@@ -40,7 +41,8 @@ TJobResult RunLabels(const TLabelJob& job, TRecordSource& source, TNewPage newPa
       if (page == nullptr) return result;
       if (problem.empty()) {
         try {
-          const TPlacedLabel placed = drawer.Place(*page, record.Text, record.Caption, static_cast<int>(slot % perPage));
+          const TPlacedLabel placed =
+              drawer.Place(*page, record.Text, record.Caption, static_cast<int>(slot % perPage));
           drawer.Draw(*page, placed);
           ++result.Labels;
           continue;
@@ -63,7 +65,9 @@ TJobResult RunLabels(const TLabelJob& job, TRecordSource& source, TNewPage newPa
   return result;
 }
 
-QString Quoted(const QString& s) { return QStringLiteral("\"%1\"").arg(s); }
+QString Quoted(const QString& s) {
+  return QStringLiteral("\"%1\"").arg(s);
+}
 
 }  // namespace
 
@@ -71,20 +75,25 @@ void ValidateJob(const TLabelJob& job) {
   ValidateLayout(job.Layout);
   const int perPage = job.Layout.LabelsPerPage();
   if (job.Skip < 0 || job.Skip >= perPage)
-    throw ELabelUsage("--skip " + std::to_string(job.Skip) + " is beyond the sheet: it has " + std::to_string(perPage) +
-                      " labels, so at most " + std::to_string(perPage - 1) + " can be skipped");
+    throw ELabelUsage("--skip " + std::to_string(job.Skip) + " is beyond the sheet: it has " +
+                      std::to_string(perPage) + " labels, so at most " +
+                      std::to_string(perPage - 1) + " can be skipped");
   if (job.Copies < 1 || job.Copies > MaxCopies)
-    throw ELabelUsage("--copies must be from 1 to " + std::to_string(MaxCopies) + ", not " + std::to_string(job.Copies));
+    throw ELabelUsage("--copies must be from 1 to " + std::to_string(MaxCopies) + ", not " +
+                      std::to_string(job.Copies));
   if (job.Dpi < 1 || job.Dpi > 10000)
-    throw ELabelUsage("the resolution must be from 1 to 10000 dots per inch, not " + std::to_string(job.Dpi));
+    throw ELabelUsage("the resolution must be from 1 to 10000 dots per inch, not " +
+                      std::to_string(job.Dpi));
 }
 
-TJobResult WriteLabelsPdf(const TLabelJob& job, TRecordSource& source, QIODevice& out, const TJobCallbacks& callbacks,
-                          TTextCache* cache) {
+TJobResult WriteLabelsPdf(const TLabelJob& job, TRecordSource& source, QIODevice& out,
+                          const TJobCallbacks& callbacks, TTextCache* cache) {
   TTextCache ownCache;
-  TPdfDocument document(out, job.Layout.PageWidth, job.Layout.PageHeight, job.Dpi, cache ? cache : &ownCache);
+  TPdfDocument document(out, job.Layout.PageWidth, job.Layout.PageHeight, job.Dpi,
+                        cache ? cache : &ownCache);
   try {
-    TJobResult result = RunLabels(job, source, [&document](int) { return &document.NewPage(); }, callbacks);
+    TJobResult result = RunLabels(
+        job, source, [&document](int) { return &document.NewPage(); }, callbacks);
     document.Finish();
     result.Bytes = document.BytesWritten();
     return result;
@@ -96,7 +105,8 @@ TJobResult WriteLabelsPdf(const TLabelJob& job, TRecordSource& source, QIODevice
 TJobResult ExportLabelsPdf(const TLabelJob& job, TRecordSource& source, const QString& fileName,
                            const TJobCallbacks& callbacks) {
   const auto failed = [&fileName](const QString& reason) {
-    return ELabelOutput(QStringLiteral("cannot write %1: %2").arg(Quoted(fileName), reason).toStdString());
+    return ELabelOutput(
+        QStringLiteral("cannot write %1: %2").arg(Quoted(fileName), reason).toStdString());
   };
   ValidateJob(job);
   if (QFileInfo(fileName).isDir()) throw failed(QStringLiteral("it is a directory"));
@@ -120,27 +130,35 @@ TJobResult PrintLabels(const TLabelJob& job, TRecordSource& source, const QStrin
                        const TJobCallbacks& callbacks) {
   ValidateJob(job);
   // The queue first: a job with no place to go is refused before any drawing.
-  cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.isEmpty() ? nullptr : queue.toUtf8().constData(), nullptr);
+  cups_dest_t* dest = cupsGetNamedDest(
+      CUPS_HTTP_DEFAULT, queue.isEmpty() ? nullptr : queue.toUtf8().constData(), nullptr);
   if (dest == nullptr) {
-    throw ELabelOutput(queue.isEmpty() ? std::string("there is no default print queue; name one with --printer")
-                                       : "the print queue \"" + queue.toStdString() + "\" is not known to the print service");
+    throw ELabelOutput(queue.isEmpty()
+                           ? std::string("there is no default print queue; name one with --printer")
+                           : "the print queue \"" + queue.toStdString() +
+                                 "\" is not known to the print service");
   }
   const std::string name = dest->name;
-  const char* accepting = cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
-  const bool refuses = accepting != nullptr && (qstrcmp(accepting, "false") == 0 || qstrcmp(accepting, "0") == 0);
+  const char* accepting =
+      cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
+  const bool refuses =
+      accepting != nullptr && (qstrcmp(accepting, "false") == 0 || qstrcmp(accepting, "0") == 0);
   cupsFreeDests(1, dest);
   if (refuses) throw ELabelOutput("the print queue \"" + name + "\" is not accepting jobs");
 
   QTemporaryFile scratch;
-  if (!scratch.open()) throw ELabelOutput("cannot make a scratch file: " + scratch.errorString().toStdString());
+  if (!scratch.open())
+    throw ELabelOutput("cannot make a scratch file: " + scratch.errorString().toStdString());
   TJobResult result = WriteLabelsPdf(job, source, scratch, callbacks);
-  if (!scratch.flush()) throw ELabelOutput("cannot write a scratch file: " + scratch.errorString().toStdString());
+  if (!scratch.flush())
+    throw ELabelOutput("cannot write a scratch file: " + scratch.errorString().toStdString());
 
   // Labels are placed to the dot: the pages go to the paper as they are, never scaled.
   const TLabelLayout& l = job.Layout;
   const std::string media = l.PageName() == "A4"       ? "A4"
                             : l.PageName() == "Letter" ? "Letter"
-                                                       : "Custom." + FormatMm(l.PageWidth) + "x" + FormatMm(l.PageHeight) + "mm";
+                                                       : "Custom." + FormatMm(l.PageWidth) + "x" +
+                                                             FormatMm(l.PageHeight) + "mm";
   cups_option_t* options = nullptr;
   int count = cupsAddOption("print-scaling", "none", 0, &options);
   count = cupsAddOption("media", media.c_str(), count, &options);
@@ -148,7 +166,8 @@ TJobResult PrintLabels(const TLabelJob& job, TRecordSource& source, const QStrin
   const int id = cupsPrintFile(name.c_str(), path.constData(), "Zimbrel labels", count, options);
   cupsFreeOptions(count, options);
   if (id == 0)
-    throw ELabelOutput("the print queue \"" + name + "\" did not take the job: " + cupsLastErrorString());
+    throw ELabelOutput("the print queue \"" + name +
+                       "\" did not take the job: " + cupsLastErrorString());
   return result;
 }
 
@@ -158,7 +177,9 @@ QImage PreviewFirstPage(const TLabelJob& job, TRecordSource& source, int dpi, QS
   preview.SkipBadRecords = true;
   const TLabelLayout& l = preview.Layout;
   ValidateJob(preview);
-  const auto side = [dpi](double mm) { return static_cast<int>(std::max<long long>(1, MmToDots(mm, dpi))); };
+  const auto side = [dpi](double mm) {
+    return static_cast<int>(std::max<long long>(1, MmToDots(mm, dpi)));
+  };
   QImage image(side(l.PageWidth), side(l.PageHeight), QImage::Format_RGB32);
   image.fill(Qt::white);
   {
@@ -167,7 +188,8 @@ QImage PreviewFirstPage(const TLabelJob& job, TRecordSource& source, int dpi, QS
     painter.setPen(QColor(0xC8, 0xC8, 0xC8));
     for (int i = 0; i < l.LabelsPerPage(); ++i) {
       const TCellDots c = CellDots(l, i, dpi);
-      painter.drawRect(QRect(static_cast<int>(c.Left), static_cast<int>(c.Top), static_cast<int>(c.Right - c.Left - 1),
+      painter.drawRect(QRect(static_cast<int>(c.Left), static_cast<int>(c.Top),
+                             static_cast<int>(c.Right - c.Left - 1),
                              static_cast<int>(c.Bottom - c.Top - 1)));
     }
   }
@@ -179,8 +201,10 @@ QImage PreviewFirstPage(const TLabelJob& job, TRecordSource& source, int dpi, QS
     if (errors != nullptr) errors->append(QString::fromStdString(message));
   };
   try {
-    RunLabels(preview, source, [&canvas](int page) { return page == 0 ? static_cast<TCanvas*>(&canvas) : nullptr; },
-              callbacks);
+    RunLabels(
+        preview, source,
+        [&canvas](int page) { return page == 0 ? static_cast<TCanvas*>(&canvas) : nullptr; },
+        callbacks);
   } catch (const ELabelData& e) {
     if (errors != nullptr) errors->append(QString::fromStdString(e.what()));
   }

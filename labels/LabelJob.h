@@ -4,7 +4,6 @@
 
 #include <QImage>
 #include <QString>
-
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -18,13 +17,13 @@ namespace zimbrel::labels {
 
 // The file or the print queue did not take the job.
 class ELabelOutput : public std::runtime_error {
-public:
+ public:
   using std::runtime_error::runtime_error;
 };
 
 // The user stopped the job; nothing was written or printed.
 class ELabelCancelled : public std::runtime_error {
-public:
+ public:
   ELabelCancelled() : std::runtime_error("cancelled") {}
 };
 
@@ -83,6 +82,7 @@ TJobResult PrintLabels(const TLabelJob& job, TRecordSource& source, const QStrin
 
 // The first page with the real symbols, at a resolution (records after that page are not
 // read). A record that cannot be used shows as an empty label; the reason goes to errors.
-QImage PreviewFirstPage(const TLabelJob& job, TRecordSource& source, int dpi, QStringList* errors = nullptr);
+QImage PreviewFirstPage(const TLabelJob& job, TRecordSource& source, int dpi,
+                        QStringList* errors = nullptr);
 
 }  // namespace zimbrel::labels

@@ -101,31 +101,31 @@ void ValidateLayout(const TLabelLayout& l) {
               std::to_string(l.Columns) + " x " + std::to_string(l.Rows));
   const auto position = [](double v, const char* what) {
     Require(std::isfinite(v) && v >= 0 && v <= MaxPageMM,
-            std::string(what) + " must be a number from 0 to " + FormatMm(MaxPageMM) +
-                " mm, not " + FormatMm(v));
+            std::string(what) + " must be a number from 0 to " + FormatMm(MaxPageMM) + " mm, not " +
+                FormatMm(v));
   };
   position(l.Left, "the left edge of the first label");
   position(l.Top, "the top edge of the first label");
   if (l.Columns > 1) {
     RequireSize(l.PitchX, "the horizontal pitch");
-    Require(l.PitchX + FitTolerance >= l.LabelWidth,
-            "the horizontal pitch " + FormatMm(l.PitchX) + " mm is smaller than the label width " +
-                FormatMm(l.LabelWidth) + " mm");
+    Require(l.PitchX + FitTolerance >= l.LabelWidth, "the horizontal pitch " + FormatMm(l.PitchX) +
+                                                         " mm is smaller than the label width " +
+                                                         FormatMm(l.LabelWidth) + " mm");
   }
   if (l.Rows > 1) {
     RequireSize(l.PitchY, "the vertical pitch");
-    Require(l.PitchY + FitTolerance >= l.LabelHeight,
-            "the vertical pitch " + FormatMm(l.PitchY) + " mm is smaller than the label height " +
-                FormatMm(l.LabelHeight) + " mm");
+    Require(l.PitchY + FitTolerance >= l.LabelHeight, "the vertical pitch " + FormatMm(l.PitchY) +
+                                                          " mm is smaller than the label height " +
+                                                          FormatMm(l.LabelHeight) + " mm");
   }
   const double right = l.Left + (l.Columns - 1) * (l.Columns > 1 ? l.PitchX : 0) + l.LabelWidth;
   const double bottom = l.Top + (l.Rows - 1) * (l.Rows > 1 ? l.PitchY : 0) + l.LabelHeight;
-  Require(right <= l.PageWidth + FitTolerance,
-          "the labels reach " + FormatMm(right) + " mm across, beyond the page width " +
-              FormatMm(l.PageWidth) + " mm");
-  Require(bottom <= l.PageHeight + FitTolerance,
-          "the labels reach " + FormatMm(bottom) + " mm down, beyond the page height " +
-              FormatMm(l.PageHeight) + " mm");
+  Require(right <= l.PageWidth + FitTolerance, "the labels reach " + FormatMm(right) +
+                                                   " mm across, beyond the page width " +
+                                                   FormatMm(l.PageWidth) + " mm");
+  Require(bottom <= l.PageHeight + FitTolerance, "the labels reach " + FormatMm(bottom) +
+                                                     " mm down, beyond the page height " +
+                                                     FormatMm(l.PageHeight) + " mm");
 }
 
 const std::vector<TLabelLayout>& BuiltInLayouts() {
@@ -163,14 +163,14 @@ std::string LayoutTable() {
     const std::string label = FormatMm(l.LabelWidth) + " x " + FormatMm(l.LabelHeight);
     const std::string grid = std::to_string(l.Columns) + " x " + std::to_string(l.Rows);
     const std::string corner = FormatMm(l.Left) + ", " + FormatMm(l.Top);
-    const std::string pitch =
-        l.IsRoll() ? "-" : FormatMm(l.PitchX) + " x " + FormatMm(l.PitchY);
+    const std::string pitch = l.IsRoll() ? "-" : FormatMm(l.PitchX) + " x " + FormatMm(l.PitchY);
     std::snprintf(line, sizeof line, "%-24s %-18s %-16s %-7s %-16s %s\n", l.Name.c_str(),
                   page.c_str(), label.c_str(), grid.c_str(), corner.c_str(), pitch.c_str());
     out += line;
   }
-  out += "Sizes in millimetres; left, top is the first label's corner; the pitch is the distance "
-         "between label corners.\n";
+  out +=
+      "Sizes in millimetres; left, top is the first label's corner; the pitch is the distance "
+      "between label corners.\n";
   return out;
 }
 
@@ -191,8 +191,7 @@ void ParseNumberPair(std::string_view option, std::string_view value, double& fi
   second = b;
 }
 
-void ParsePageSize(std::string_view option, std::string_view value, double& width,
-                   double& height) {
+void ParsePageSize(std::string_view option, std::string_view value, double& width, double& height) {
   const std::string v = Lower(Trimmed(value));
   if (v == "a4") {
     width = A4Width;
@@ -211,14 +210,17 @@ void ParseGrid(std::string_view option, std::string_view value, int& columns, in
   ParseNumberPair(option, value, c, r);
   const auto whole = [](double d) { return d >= 1 && d <= MaxGrid && d == std::floor(d); };
   if (!whole(c) || !whole(r)) {
-    throw ELabelUsage("--" + std::string(option) + " must be COLUMNSxROWS, each a whole number from 1 to " +
+    throw ELabelUsage("--" + std::string(option) +
+                      " must be COLUMNSxROWS, each a whole number from 1 to " +
                       std::to_string(MaxGrid) + ", not \"" + std::string(value) + "\"");
   }
   columns = static_cast<int>(c);
   rows = static_cast<int>(r);
 }
 
-long long MmToDots(double mm, int dpi) { return std::llround(mm * dpi / MmPerInch); }
+long long MmToDots(double mm, int dpi) {
+  return std::llround(mm * dpi / MmPerInch);
+}
 
 TCellDots CellDots(const TLabelLayout& layout, int index, int dpi) {
   const double left = layout.CellLeft(index);

@@ -11,13 +11,13 @@ namespace zimbrel::labels {
 
 // A layout, an option or a data file that cannot be used; the message names the value.
 class ELabelUsage : public std::runtime_error {
-public:
+ public:
   using std::runtime_error::runtime_error;
 };
 
 // One record that cannot become a label; the message names the record and the reason.
 class ELabelData : public std::runtime_error {
-public:
+ public:
   using std::runtime_error::runtime_error;
 };
 
@@ -64,7 +64,8 @@ std::string LayoutTable();
 // the option.
 void ParsePageSize(std::string_view option, std::string_view value, double& width, double& height);
 // Two numbers separated by "x" or ",": "70x37", "7.2,15.15". Throws ELabelUsage.
-void ParseNumberPair(std::string_view option, std::string_view value, double& first, double& second);
+void ParseNumberPair(std::string_view option, std::string_view value, double& first,
+                     double& second);
 // "CxR" in whole numbers, each 1 to 1000. Throws ELabelUsage.
 void ParseGrid(std::string_view option, std::string_view value, int& columns, int& rows);
 

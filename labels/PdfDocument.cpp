@@ -20,7 +20,9 @@ constexpr std::array<const char*, 12> StandardFonts{
 // Fast enough to keep up with drawing; label pages repeat a lot and shrink well anyway.
 constexpr int CompressionLevel = 1;
 
-bool Contains(const std::string& haystack, const char* needle) { return haystack.find(needle) != std::string::npos; }
+bool Contains(const std::string& haystack, const char* needle) {
+  return haystack.find(needle) != std::string::npos;
+}
 
 // The standard font closest to a font description.
 int StandardFontIndex(const TFont& font) {
@@ -28,7 +30,8 @@ int StandardFontIndex(const TFont& font) {
   for (char& c : name)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   int family = 0;
-  if (Contains(name, "courier") || Contains(name, "mono")) family = 2;
+  if (Contains(name, "courier") || Contains(name, "mono"))
+    family = 2;
   else if (Contains(name, "sans") || Contains(name, "arial") || Contains(name, "helvetica") ||
            Contains(name, "verdana") || Contains(name, "tahoma"))
     family = 1;
@@ -78,7 +81,10 @@ void TPdfCanvas::SetFill(TColor color) {
   auto found = FColors.find(color);
   if (found == FColors.end()) {
     const QColor c = ToQColor(color);
-    found = FColors.emplace(color, Fixed(c.redF()) + ' ' + Fixed(c.greenF()) + ' ' + Fixed(c.blueF()) + " rg\n").first;
+    found = FColors
+                .emplace(color, Fixed(c.redF()) + ' ' + Fixed(c.greenF()) + ' ' + Fixed(c.blueF()) +
+                                    " rg\n")
+                .first;
   }
   FContent += found->second;
 }
@@ -94,9 +100,11 @@ void TPdfCanvas::Flush() {
   FContent += "re f\n";
 }
 
-void TPdfCanvas::AddRect(long long left, long long top, long long right, long long bottom, TColor color) {
+void TPdfCanvas::AddRect(long long left, long long top, long long right, long long bottom,
+                         TColor color) {
   if (right <= left || bottom <= top) return;
-  if (FPending && color == FPendColor && top == FPendTop && bottom == FPendBottom && left == FPendRight) {
+  if (FPending && color == FPendColor && top == FPendTop && bottom == FPendBottom &&
+      left == FPendRight) {
     FPendRight = right;
     return;
   }
@@ -136,7 +144,9 @@ void TPdfCanvas::LineTo(int x, int y) {
   FY = y;
 }
 
-void TPdfCanvas::FillRect(const TRect& rect) { AddRect(rect.Left, rect.Top, rect.Right, rect.Bottom, FBrushColor); }
+void TPdfCanvas::FillRect(const TRect& rect) {
+  AddRect(rect.Left, rect.Top, rect.Right, rect.Bottom, FBrushColor);
+}
 
 void TPdfCanvas::TextOut(int x, int y, const std::string& text) {
   const int width = FMetrics.TextWidth(text);
@@ -181,7 +191,8 @@ void TPdfCanvas::Clear() {
   FFill = -1;
 }
 
-TPdfDocument::TPdfDocument(QIODevice& out, double pageWidthMM, double pageHeightMM, int dpi, TTextCache* cache)
+TPdfDocument::TPdfDocument(QIODevice& out, double pageWidthMM, double pageHeightMM, int dpi,
+                           TTextCache* cache)
     : FOut(out),
       FWidthPt(pageWidthMM / 25.4 * 72.0),
       FHeightPt(pageHeightMM / 25.4 * 72.0),
@@ -196,18 +207,20 @@ TPdfDocument::TPdfDocument(QIODevice& out, double pageWidthMM, double pageHeight
   FObjectOffsets[ResourcesObject - 1] = FOffset;
   std::string resources = "3 0 obj\n<< /ProcSet [/PDF /Text] /Font <<";
   for (std::size_t i = 0; i < StandardFonts.size(); ++i)
-    resources += " /F" + std::to_string(i) + ' ' + std::to_string(FirstFontObject + static_cast<int>(i)) + " 0 R";
+    resources += " /F" + std::to_string(i) + ' ' +
+                 std::to_string(FirstFontObject + static_cast<int>(i)) + " 0 R";
   Write(resources + " >> >>\nendobj\n");
   for (std::size_t i = 0; i < StandardFonts.size(); ++i) {
     const int number = FirstFontObject + static_cast<int>(i);
     FObjectOffsets[static_cast<std::size_t>(number - 1)] = FOffset;
-    Write(std::to_string(number) + " 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /" + StandardFonts[i] +
-          " /Encoding /WinAnsiEncoding >>\nendobj\n");
+    Write(std::to_string(number) + " 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /" +
+          StandardFonts[i] + " /Encoding /WinAnsiEncoding >>\nendobj\n");
   }
 }
 
 void TPdfDocument::Write(const std::string& bytes) {
-  if (FOut.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()))
+  if (FOut.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
+      static_cast<qint64>(bytes.size()))
     throw EPdfWrite(FOut.errorString().toStdString());
   FOffset += static_cast<long long>(bytes.size());
 }
@@ -266,7 +279,8 @@ void TPdfDocument::EndPage() {
 void TPdfDocument::Finish() {
   EndPage();
   FObjectOffsets[PagesObject - 1] = FOffset;
-  std::string pages = "2 0 obj\n<< /Type /Pages /Count " + std::to_string(FPageObjects.size()) + " /Kids [";
+  std::string pages =
+      "2 0 obj\n<< /Type /Pages /Count " + std::to_string(FPageObjects.size()) + " /Kids [";
   for (std::size_t i = 0; i < FPageObjects.size(); ++i) {
     pages += (i % 16 == 0) ? '\n' : ' ';
     pages += std::to_string(FPageObjects[i]) + " 0 R";
@@ -275,14 +289,16 @@ void TPdfDocument::Finish() {
   const int info = BeginObject();
   Write(std::string("<< /Producer (Zimbrel) /Title (Labels) >>\nendobj\n"));
   const long long xref = FOffset;
-  std::string table = "xref\n0 " + std::to_string(FObjectOffsets.size() + 1) + "\n0000000000 65535 f \n";
+  std::string table =
+      "xref\n0 " + std::to_string(FObjectOffsets.size() + 1) + "\n0000000000 65535 f \n";
   char entry[24];
   for (const long long offset : FObjectOffsets) {
     std::snprintf(entry, sizeof entry, "%010lld 00000 n \n", offset);
     table += entry;
   }
-  table += "trailer\n<< /Size " + std::to_string(FObjectOffsets.size() + 1) + " /Root 1 0 R /Info " +
-           std::to_string(info) + " 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  table += "trailer\n<< /Size " + std::to_string(FObjectOffsets.size() + 1) +
+           " /Root 1 0 R /Info " + std::to_string(info) + " 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
   Write(table);
 }
 

@@ -3,14 +3,13 @@
 // memory, so a document of thousands of pages costs no more than one.
 #pragma once
 
-#include <QIODevice>
+#include <zlib.h>
 
+#include <QIODevice>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
 #include <vector>
-
-#include <zlib.h>
 
 #include "Platform.h"
 #include "QtCanvas.h"
@@ -19,7 +18,7 @@ namespace zimbrel::labels {
 
 // The output refused the data.
 class EPdfWrite : public std::runtime_error {
-public:
+ public:
   using std::runtime_error::runtime_error;
 };
 
@@ -27,7 +26,7 @@ public:
 // as the bitmap canvas of the same resolution measures it, so the symbols have the bitmap's
 // geometry; one-dot pen lines that continue the previous one become one rectangle.
 class TPdfCanvas final : public TCanvas {
-public:
+ public:
   explicit TPdfCanvas(int dpi, TTextCache* cache = nullptr);
 
   int DpiX() const override { return FDpi; }
@@ -53,7 +52,7 @@ public:
   const std::string& Content();
   void Clear();
 
-private:
+ private:
   void AddRect(long long left, long long top, long long right, long long bottom, TColor color);
   void Flush();
   void SetFill(TColor color);
@@ -65,7 +64,7 @@ private:
   int FPenWidth = 1;
   TColor FBrushColor = clWhite;
   TFont FFont;
-  int FFontIndex = 0;  // one of the standard fonts
+  int FFontIndex = 0;     // one of the standard fonts
   std::string FFontSize;  // the font's size in dots, as the content writes it
   std::unordered_map<TColor, std::string> FColors;  // "r g b rg" by colour
   int FX = 0;
@@ -87,9 +86,10 @@ struct TDeflater {
 };
 
 class TPdfDocument {
-public:
+ public:
   // Pages of the given size in millimetres; device dots at the resolution.
-  TPdfDocument(QIODevice& out, double pageWidthMM, double pageHeightMM, int dpi, TTextCache* cache = nullptr);
+  TPdfDocument(QIODevice& out, double pageWidthMM, double pageHeightMM, int dpi,
+               TTextCache* cache = nullptr);
 
   // Starts a new page (ending the one before) and returns its canvas.
   TCanvas& NewPage();
@@ -98,7 +98,7 @@ public:
   int Pages() const { return static_cast<int>(FPageObjects.size()); }
   long long BytesWritten() const { return FOffset; }
 
-private:
+ private:
   void EndPage();
   void Write(const std::string& bytes);
   void Write(const char* bytes, std::size_t size);

@@ -65,9 +65,12 @@ bool Utf8ToLatin1(std::string_view s, std::string& out, std::string& why) {
     }
     int extra = 0;
     unsigned cp = 0;
-    if ((b & 0xE0) == 0xC0) extra = 1, cp = b & 0x1F;
-    else if ((b & 0xF0) == 0xE0) extra = 2, cp = b & 0x0F;
-    else if ((b & 0xF8) == 0xF0) extra = 3, cp = b & 0x07;
+    if ((b & 0xE0) == 0xC0)
+      extra = 1, cp = b & 0x1F;
+    else if ((b & 0xF0) == 0xE0)
+      extra = 2, cp = b & 0x0F;
+    else if ((b & 0xF8) == 0xF0)
+      extra = 3, cp = b & 0x07;
     else {
       why = "the text is not valid UTF-8";
       return false;
@@ -107,8 +110,10 @@ bool TListSource::Next(TLabelRecord& record) {
     ++FLine;
     bool tooLong = false;
     for (int c = sb->sbumpc(); c != std::char_traits<char>::eof() && c != '\n'; c = sb->sbumpc()) {
-      if (line.size() < MaxLineBytes + 1) line += static_cast<char>(c);
-      else tooLong = true;
+      if (line.size() < MaxLineBytes + 1)
+        line += static_cast<char>(c);
+      else
+        tooLong = true;
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();
     record = TLabelRecord{};
@@ -168,7 +173,7 @@ bool TCsvSource::ReadRow(std::vector<std::string>& fields, long long& startLine)
   if (field.empty() && sb->sgetc() == Traits::eof()) return false;
   startLine = FLine;
   std::size_t bytes = field.size();
-  bool quoted = false;   // the field began with a quote
+  bool quoted = false;    // the field began with a quote
   bool inQuotes = false;  // inside that quote now
   bool afterQuote = false;
   while (true) {
@@ -248,8 +253,9 @@ TSequence ParseSequence(std::string_view value) {
   if (a == std::string_view::npos) throw fail();
   const std::size_t b = value.find(':', a + 1);
   if (!ParseWhole(value.substr(0, a), s.Start) ||
-      !ParseWhole(value.substr(a + 1, b == std::string_view::npos ? std::string_view::npos : b - a - 1),
-                  s.Count) ||
+      !ParseWhole(
+          value.substr(a + 1, b == std::string_view::npos ? std::string_view::npos : b - a - 1),
+          s.Count) ||
       (b != std::string_view::npos && !ParseWhole(value.substr(b + 1), s.Step))) {
     throw fail();
   }
@@ -259,15 +265,21 @@ TSequence ParseSequence(std::string_view value) {
 
 int DataDigits(TBarcodeStyle style) {
   switch (style) {
-    case bsEAN8: return 7;
-    case bsEAN13: return 12;
-    case bsUPCA: return 11;
-    case bsUPCE: return 6;
-    default: return 0;  // free length, also for styles added later unless listed here
+    case bsEAN8:
+      return 7;
+    case bsEAN13:
+      return 12;
+    case bsUPCA:
+      return 11;
+    case bsUPCE:
+      return 6;
+    default:
+      return 0;  // free length, also for styles added later unless listed here
   }
 }
 
-std::string FixedLengthProblem(TBarcodeStyle style, const std::string& symbology, const std::string& text) {
+std::string FixedLengthProblem(TBarcodeStyle style, const std::string& symbology,
+                               const std::string& text) {
   const int digits = DataDigits(style);
   if (digits == 0) return {};
   // UPC-E's check digit is not part of its text.
@@ -277,13 +289,15 @@ std::string FixedLengthProblem(TBarcodeStyle style, const std::string& symbology
   if (allDigits && (n == digits || (withCheck && n == digits + 1))) return {};
   const std::string article = !symbology.empty() && symbology[0] == 'E' ? "an " : "a ";
   return article + symbology + " text is " + std::to_string(digits) + " digits" +
-         (withCheck ? ", or " + std::to_string(digits + 1) + " with its check digit" : std::string()) + ", not \"" +
-         PrintableText(text) + "\"";
+         (withCheck ? ", or " + std::to_string(digits + 1) + " with its check digit"
+                    : std::string()) +
+         ", not \"" + PrintableText(text) + "\"";
 }
 
 TSequenceSource::TSequenceSource(const TSequence& sequence, TBarcodeStyle style) : FSeq(sequence) {
   if (FSeq.Count < 1 || FSeq.Step == 0) throw ELabelUsage("the sequence is empty");
-  if (FSeq.Start < 0) throw ELabelUsage("the sequence starts below 0, at " + std::to_string(FSeq.Start));
+  if (FSeq.Start < 0)
+    throw ELabelUsage("the sequence starts below 0, at " + std::to_string(FSeq.Start));
   long long span = 0;
   long long last = 0;
   if (__builtin_mul_overflow(FSeq.Count - 1, FSeq.Step, &span) ||

@@ -20,7 +20,7 @@ struct TLabelRecord {
 };
 
 class TRecordSource {
-public:
+ public:
   virtual ~TRecordSource() = default;
   // The next record; false at the end. Throws ELabelUsage or ELabelData when the input as a
   // whole cannot be read on (a file that breaks off inside a quoted field).
@@ -35,11 +35,11 @@ bool Utf8ToLatin1(std::string_view utf8, std::string& latin1, std::string& why);
 
 // Lines of TEXT or TEXT<TAB>CAPTION (UTF-8, LF or CR LF); blank lines are skipped.
 class TListSource final : public TRecordSource {
-public:
+ public:
   explicit TListSource(std::istream& in) : FIn(in) {}
   bool Next(TLabelRecord& record) override;
 
-private:
+ private:
   std::istream& FIn;
   long long FLine = 0;
 };
@@ -47,7 +47,7 @@ private:
 // Comma-separated values (quotes, doubled quotes, line ends inside quotes, a UTF-8 byte-order
 // mark). The first row is the header; every further row is a record.
 class TCsvSource final : public TRecordSource {
-public:
+ public:
   // Reads the header and finds the columns, each by its header name or its number (1 is the
   // first); throws ELabelUsage when a column is not there.
   TCsvSource(std::istream& in, const std::string& valueColumn,
@@ -58,7 +58,7 @@ public:
   // Longer rows are refused rather than held: most likely a quote that is never closed.
   static constexpr std::size_t MaxRowBytes = 1 << 20;
 
-private:
+ private:
   // The fields of the next row, and the line it starts on; false at the end of the input.
   bool ReadRow(std::vector<std::string>& fields, long long& startLine);
   std::size_t Column(const std::string& spec, const char* what) const;
@@ -91,10 +91,11 @@ TSequence ParseSequence(std::string_view value);
 int DataDigits(TBarcodeStyle style);
 // Why a text cannot be a record of a style of fixed length (the engine would pad or cut it to
 // that length, or read a letter as 0: another number on the label), or an empty text.
-std::string FixedLengthProblem(TBarcodeStyle style, const std::string& symbology, const std::string& text);
+std::string FixedLengthProblem(TBarcodeStyle style, const std::string& symbology,
+                               const std::string& text);
 
 class TSequenceSource final : public TRecordSource {
-public:
+ public:
   // Checks the whole run before the first record: every number must be 0 or more, and for a
   // style of fixed length fit its data digits (the check digit follows from the check option).
   // Throws ELabelUsage.
@@ -102,7 +103,7 @@ public:
   bool Next(TLabelRecord& record) override;
   std::string ValueAt(long long index) const;
 
-private:
+ private:
   TSequence FSeq;
   long long FDone = 0;
 };

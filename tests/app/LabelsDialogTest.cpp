@@ -35,7 +35,7 @@ class TestLabelsDialog : public QObject {
     barcode.SetText("869000000010");
   }
 
-private slots:
+ private slots:
   void ThePreviewHoldsRealSymbolsNumberedFromTheValue() {
     TQuorvBarcode barcode;
     Ean13(barcode);
@@ -46,11 +46,13 @@ private slots:
     QVERIFY(!page.isNull());
     QCOMPARE(page.width(), 827);  // A4 at 100 dpi
     // The third label of the first row: the value plus two, with its check digit.
-    const QImage third = page.copy(QRect(page.width() * 2 / 3, 2, page.width() / 3, page.height() / 8));
+    const QImage third =
+        page.copy(QRect(page.width() * 2 / 3, 2, page.width() / 3, page.height() / 8));
     const test::TDecoded read = test::Decode(third);
     QVERIFY2(read.Valid, read.Error.c_str());
     QCOMPARE(QString::fromStdString(read.Text), QStringLiteral("8690000000128"));
-    if (!qEnvironmentVariableIsEmpty("ZIMBREL_LABELS_SHOT")) dialog.grab().save(qEnvironmentVariable("ZIMBREL_LABELS_SHOT"));
+    if (!qEnvironmentVariableIsEmpty("ZIMBREL_LABELS_SHOT"))
+      dialog.grab().save(qEnvironmentVariable("ZIMBREL_LABELS_SHOT"));
   }
 
   void ExportWritesTheWholeJobOrNothingWhenCancelled() {
@@ -90,8 +92,9 @@ private slots:
     dialog.UpdatePreview();
     QVERIFY(dialog.PreviewImage().isNull());
     QVERIFY(!dialog.BExport->isEnabled());
-    QVERIFY2(dialog.Problems->text().contains(QStringLiteral("smaller than the label width 300 mm")),
-             qPrintable(dialog.Problems->text()));
+    QVERIFY2(
+        dialog.Problems->text().contains(QStringLiteral("smaller than the label width 300 mm")),
+        qPrintable(dialog.Problems->text()));
 
     dialog.CBLayout->setCurrentText(QStringLiteral("a4-2x7-99.1x38.1"));
     QFile csv(dir.filePath(QStringLiteral("items.csv")));
@@ -105,7 +108,8 @@ private slots:
     dialog.CBColumn->setCurrentIndex(1);
     dialog.UpdatePreview();
     QVERIFY(!dialog.PreviewImage().isNull());
-    QVERIFY2(dialog.Problems->text().contains(QStringLiteral("line 3:")), qPrintable(dialog.Problems->text()));
+    QVERIFY2(dialog.Problems->text().contains(QStringLiteral("line 3:")),
+             qPrintable(dialog.Problems->text()));
     // Exporting stops at the record and says so; no file appears.
     QVERIFY(!dialog.ExportPdf(dir.filePath(QStringLiteral("out.pdf"))));
     QCOMPARE(FErrors.size(), 1);

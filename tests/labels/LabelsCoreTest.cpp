@@ -67,15 +67,24 @@ TEST(LabelLayouts, BadNumbersAreRefusedByName) {
     const char* Message;
   };
   const TRow rows[] = {
-      {"zero label", [](TLabelLayout& l) { l.LabelWidth = 0; }, "the label width must be a number above 0"},
-      {"negative", [](TLabelLayout& l) { l.LabelHeight = -5; }, "the label height must be a number above 0 and at most 10000 mm, not -5"},
-      {"not finite", [](TLabelLayout& l) { l.PageWidth = std::numeric_limits<double>::infinity(); }, "the page width must be"},
-      {"nan corner", [](TLabelLayout& l) { l.Left = std::nan(""); }, "the left edge of the first label must be a number from 0"},
-      {"pitch below label", [](TLabelLayout& l) { l.PitchX = 69.9; }, "the horizontal pitch 69.9 mm is smaller than the label width 70 mm"},
-      {"rows pitch", [](TLabelLayout& l) { l.PitchY = 30; }, "the vertical pitch 30 mm is smaller than the label height 37 mm"},
-      {"too wide", [](TLabelLayout& l) { l.Left = 0.5; }, "the labels reach 210.5 mm across, beyond the page width 210 mm"},
-      {"too tall", [](TLabelLayout& l) { l.Rows = 9; }, "the labels reach 333.5 mm down, beyond the page height 297 mm"},
-      {"no grid", [](TLabelLayout& l) { l.Columns = 0; }, "the grid must have 1 to 1000 columns and rows, not 0 x 8"},
+      {"zero label", [](TLabelLayout& l) { l.LabelWidth = 0; },
+       "the label width must be a number above 0"},
+      {"negative", [](TLabelLayout& l) { l.LabelHeight = -5; },
+       "the label height must be a number above 0 and at most 10000 mm, not -5"},
+      {"not finite", [](TLabelLayout& l) { l.PageWidth = std::numeric_limits<double>::infinity(); },
+       "the page width must be"},
+      {"nan corner", [](TLabelLayout& l) { l.Left = std::nan(""); },
+       "the left edge of the first label must be a number from 0"},
+      {"pitch below label", [](TLabelLayout& l) { l.PitchX = 69.9; },
+       "the horizontal pitch 69.9 mm is smaller than the label width 70 mm"},
+      {"rows pitch", [](TLabelLayout& l) { l.PitchY = 30; },
+       "the vertical pitch 30 mm is smaller than the label height 37 mm"},
+      {"too wide", [](TLabelLayout& l) { l.Left = 0.5; },
+       "the labels reach 210.5 mm across, beyond the page width 210 mm"},
+      {"too tall", [](TLabelLayout& l) { l.Rows = 9; },
+       "the labels reach 333.5 mm down, beyond the page height 297 mm"},
+      {"no grid", [](TLabelLayout& l) { l.Columns = 0; },
+       "the grid must have 1 to 1000 columns and rows, not 0 x 8"},
   };
   for (const TRow& r : rows) {
     TLabelLayout l = *FindLayout("a4-3x8-70x37");
@@ -84,7 +93,8 @@ TEST(LabelLayouts, BadNumbersAreRefusedByName) {
       ValidateLayout(l);
       ADD_FAILURE() << r.Comment << ": accepted";
     } catch (const ELabelUsage& e) {
-      EXPECT_NE(std::string(e.what()).find(r.Message), std::string::npos) << r.Comment << ": " << e.what();
+      EXPECT_NE(std::string(e.what()).find(r.Message), std::string::npos)
+          << r.Comment << ": " << e.what();
     }
   }
 }
@@ -103,7 +113,8 @@ TEST(LabelLayouts, NumbersFromTheCommandLine) {
   EXPECT_EQ(c * r, 24);
   for (const char* bad : {"", "70", "70x", "x37", "70x37x2", "a4x1"})
     EXPECT_THROW(ParseNumberPair("label", bad, w, h), ELabelUsage) << bad;
-  for (const char* bad : {"2.5x3", "0x3", "3x1001"}) EXPECT_THROW(ParseGrid("grid", bad, c, r), ELabelUsage) << bad;
+  for (const char* bad : {"2.5x3", "0x3", "3x1001"})
+    EXPECT_THROW(ParseGrid("grid", bad, c, r), ELabelUsage) << bad;
 }
 
 // Every record of a source as "where|text|caption|error".
@@ -123,22 +134,45 @@ TEST(LabelRecords, CsvRowsAndColumns) {
     std::vector<std::string> Records;
   };
   const std::vector<TRow> rows{
-      {"by name", "sku,name\nA1,First\nB2,Second\n", "sku", "name", {"line 2|A1|First|", "line 3|B2|Second|"}},
+      {"by name",
+       "sku,name\nA1,First\nB2,Second\n",
+       "sku",
+       "name",
+       {"line 2|A1|First|", "line 3|B2|Second|"}},
       {"by number, no end of line", "sku,name\nA1,First", "2", nullptr, {"line 2|First||"}},
-      {"quotes, doubled quotes, comma", "v,c\n\"A,1\",\"say \"\"hi\"\"\"\n", "v", "c", {"line 2|A,1|say \"hi\"|"}},
-      {"a line end inside quotes", "v,c\r\n\"X\",\"two\r\nlines\"\r\nY,z\r\n", "v", "c",
+      {"quotes, doubled quotes, comma",
+       "v,c\n\"A,1\",\"say \"\"hi\"\"\"\n",
+       "v",
+       "c",
+       {"line 2|A,1|say \"hi\"|"}},
+      {"a line end inside quotes",
+       "v,c\r\n\"X\",\"two\r\nlines\"\r\nY,z\r\n",
+       "v",
+       "c",
        {"line 2|X|two\r\nlines|", "line 4|Y|z|"}},
-      {"byte-order mark, quoted header", "\xEF\xBB\xBF\"v\",c\n1,2\n", "v", nullptr, {"line 2|1||"}},
+      {"byte-order mark, quoted header",
+       "\xEF\xBB\xBF\"v\",c\n1,2\n",
+       "v",
+       nullptr,
+       {"line 2|1||"}},
       {"blank lines are no records", "v\n\n1\n\n2\n", "v", nullptr, {"line 3|1||", "line 5|2||"}},
-      {"ragged rows", "a,b\n1\n1,2,3\n4,5\n", "a", nullptr,
-       {"line 2|||the row has 1 fields, the header 2", "line 3|||the row has 3 fields, the header 2", "line 4|4||"}},
-      {"UTF-8 to Latin-1", "v\ncaf\xC3\xA9\n\xE2\x82\xAC\n", "v", nullptr,
+      {"ragged rows",
+       "a,b\n1\n1,2,3\n4,5\n",
+       "a",
+       nullptr,
+       {"line 2|||the row has 1 fields, the header 2",
+        "line 3|||the row has 3 fields, the header 2", "line 4|4||"}},
+      {"UTF-8 to Latin-1",
+       "v\ncaf\xC3\xA9\n\xE2\x82\xAC\n",
+       "v",
+       nullptr,
        {"line 2|caf\xE9||", "line 3|||the character U+20AC is outside Latin-1"}},
   };
   for (const TRow& r : rows) {
     SCOPED_TRACE(r.Comment);
     std::istringstream in(r.Csv);
-    TCsvSource source(in, r.Column, r.CaptionColumn ? std::optional<std::string>(r.CaptionColumn) : std::nullopt);
+    TCsvSource source(in, r.Column,
+                      r.CaptionColumn ? std::optional<std::string>(r.CaptionColumn) : std::nullopt);
     EXPECT_EQ(Drain(source), r.Records);
   }
 }
@@ -151,10 +185,12 @@ TEST(LabelRecords, CsvFilesThatCannotBeRead) {
     bool Usage;  // refused before any record, else while reading
   };
   const TRow rows[] = {
-      {"sku,name\n1,2\n", "price", "--column: the CSV file has no column \"price\"; its header has \"sku\", \"name\"", true},
+      {"sku,name\n1,2\n", "price",
+       "--column: the CSV file has no column \"price\"; its header has \"sku\", \"name\"", true},
       {"sku,name\n1,2\n", "3", "--column 3: the CSV file has 2 columns", true},
       {"", "1", "the CSV file is empty: it has no header row", true},
-      {"v\n1\n\"open\n2\n", "v", "line 3: a quoted field is not closed before the end of the file", false},
+      {"v\n1\n\"open\n2\n", "v", "line 3: a quoted field is not closed before the end of the file",
+       false},
       {"v\n\"a\"b\n", "v", "line 2: text after the closing quote of a field", false},
   };
   for (const TRow& r : rows) {
@@ -175,7 +211,9 @@ TEST(LabelRecords, CsvFilesThatCannotBeRead) {
 }
 
 TEST(LabelRecords, ListLines) {
-  std::istringstream in("\xEF\xBB\xBF" "ABC\tFirst caption\r\n\n  \nDEF\n\xFF\n");
+  std::istringstream in(
+      "\xEF\xBB\xBF"
+      "ABC\tFirst caption\r\n\n  \nDEF\n\xFF\n");
   TListSource source(in);
   EXPECT_EQ(Drain(source), (std::vector<std::string>{"line 1|ABC|First caption|", "line 4|DEF||",
                                                      "line 5|||the text is not valid UTF-8"}));
@@ -220,7 +258,8 @@ TEST(LabelRecords, SequencesThatCannotRun) {
   };
   const TRow rows[] = {
       {"999999999999:2", bsEAN13, 0,
-       "the sequence runs out of digits: 1000000000000 has more than the 12 data digits of this symbology"},
+       "the sequence runs out of digits: 1000000000000 has more than the 12 data digits of this "
+       "symbology"},
       {"1:1", bsEAN13, 13, "--width 13 is more than the 12 data digits of this symbology"},
       {"3:3:-2", bsCode39, 0, "the sequence runs below 0, to -1"},
       {"9223372036854775806:3", bsCode39, 0, "the sequence runs beyond the largest number"},
@@ -235,7 +274,8 @@ TEST(LabelRecords, SequencesThatCannotRun) {
       EXPECT_NE(std::string(e.what()).find(r.Message), std::string::npos) << e.what();
     }
   }
-  for (const char* bad : {"1", "1:0", "a:2", "1:2:0", "1:2:3:4", "-"}) EXPECT_THROW(ParseSequence(bad), ELabelUsage) << bad;
+  for (const char* bad : {"1", "1:0", "a:2", "1:2:0", "1:2:3:4", "-"})
+    EXPECT_THROW(ParseSequence(bad), ELabelUsage) << bad;
 }
 
 // Without the check option, so that Code 39 and Code 128 B carry no extra data character.
@@ -357,13 +397,23 @@ TEST(LabelDrawing, RecordsThatCannotBecomeALabel) {
   static const std::string tooLong(100, 'W');
   static const std::string longCaption(200, 'c');
   const TRow rows[] = {
-      {bsEAN13, {}, "12345abc", "", "an EAN-13 text is 12 digits, or 13 with its check digit, not \"12345abc\""},
+      {bsEAN13,
+       {},
+       "12345abc",
+       "",
+       "an EAN-13 text is 12 digits, or 13 with its check digit, not \"12345abc\""},
       {bsCode39, {}, "lower", "", "cannot encode \"lower\" as Code 39"},
       {bsCode128B, {}, tooLong.c_str(), "", "does not fit the label: at one dot a module it needs"},
-      {bsCode128B, 1.0, "AB", "", "at a module of 24 dots the symbol of \"AB\" needs 78.2 mm with its quiet zones; the label has 42.4 mm"},
+      {bsCode128B, 1.0, "AB", "",
+       "at a module of 24 dots the symbol of \"AB\" needs 78.2 mm with its quiet zones; the label "
+       "has 42.4 mm"},
       {bsCode128B, {}, "AB", longCaption.c_str(), "the caption \"cccc"},
       // The engine would pad or cut a text to the symbology's length: another number.
-      {bsEAN13, {}, "12345", "", "an EAN-13 text is 12 digits, or 13 with its check digit, not \"12345\""},
+      {bsEAN13,
+       {},
+       "12345",
+       "",
+       "an EAN-13 text is 12 digits, or 13 with its check digit, not \"12345\""},
       {bsUPCE, {}, "1234567", "", "a UPC-E text is 6 digits, not \"1234567\""},
   };
   for (const TRow& r : rows) {

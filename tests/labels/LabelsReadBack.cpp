@@ -1,11 +1,10 @@
 #include "LabelsReadBack.h"
 
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QImageReader>
 #include <QProcess>
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -17,7 +16,9 @@ namespace zimbrel::labels::test {
 namespace {
 
 // The images are 8-bit grey, as pdftoppm -gray writes them.
-bool Dark(const QImage& image, int x, int y) { return image.constScanLine(y)[x] < 128; }
+bool Dark(const QImage& image, int x, int y) {
+  return image.constScanLine(y)[x] < 128;
+}
 
 }  // namespace
 
@@ -42,13 +43,14 @@ TCliRun RunCli(const QStringList& arguments, const QString& directory) {
 QImage Rasterise(const QString& pdf, int page, int dpi, double heightMM, const QString& directory,
                  QString* rasterFile) {
   const QString prefix = QDir(directory).filePath(QStringLiteral("page%1-%2").arg(page).arg(dpi));
-  QStringList args{QStringLiteral("-gray"), QStringLiteral("-r"), QString::number(dpi),
-                   QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page)};
+  QStringList args{QStringLiteral("-gray"), QStringLiteral("-r"),  QString::number(dpi),
+                   QStringLiteral("-f"),    QString::number(page), QStringLiteral("-l"),
+                   QString::number(page)};
   if (heightMM > 0) {
     // Only the rows that hold labels: a whole 600 dpi page is 35 million pixels.
-    args << QStringLiteral("-x") << QStringLiteral("0") << QStringLiteral("-y") << QStringLiteral("0")
-         << QStringLiteral("-W") << QStringLiteral("100000") << QStringLiteral("-H")
-         << QString::number(MmToDots(heightMM, dpi));
+    args << QStringLiteral("-x") << QStringLiteral("0") << QStringLiteral("-y")
+         << QStringLiteral("0") << QStringLiteral("-W") << QStringLiteral("100000")
+         << QStringLiteral("-H") << QString::number(MmToDots(heightMM, dpi));
   }
   args << QStringLiteral("-singlefile") << pdf << prefix;
   QProcess process;
@@ -89,14 +91,16 @@ void CheckSheets(const QString& pdf, const TSheetCheck& check, const QString& di
     const int count = std::min<int>(perPage, static_cast<int>(check.Labels.size()) - first);
     // Down to the last row the labels of this page reach, and one more row to see it blank.
     const int lastRow = std::min(l.Rows - 1, (count - 1) / l.Columns + 1);
-    const double height = l.IsRoll() ? 0 : std::min(l.PageHeight, l.CellTop(lastRow * l.Columns) + l.LabelHeight);
+    const double height =
+        l.IsRoll() ? 0 : std::min(l.PageHeight, l.CellTop(lastRow * l.Columns) + l.LabelHeight);
     QString raster;
     const QImage image = Rasterise(pdf, page + 1, check.Dpi, height, directory, &raster);
     ASSERT_FALSE(image.isNull()) << "pdftoppm could not rasterise page " << page + 1;
     std::vector<std::string> expectedZbar;
     // zbarimg reads a band across each row of labels, stacked: bars are upright, and a whole
     // 600 dpi page would cost it seconds.
-    const int band = std::max(8, MmToDots(4.0, check.Dpi) > 0 ? static_cast<int>(MmToDots(4.0, check.Dpi)) : 8);
+    const int band =
+        std::max(8, MmToDots(4.0, check.Dpi) > 0 ? static_cast<int>(MmToDots(4.0, check.Dpi)) : 8);
     const int gap = band / 2;
     QImage bands(image.width(), l.Rows * (band + gap), QImage::Format_Grayscale8);
     bands.fill(255);
@@ -105,16 +109,18 @@ void CheckSheets(const QString& pdf, const TSheetCheck& check, const QString& di
       const TCellDots c = CellDots(l, cell, check.Dpi);
       if (c.Bottom > image.height()) break;
       SCOPED_TRACE("label " + std::to_string(cell + 1));
-      const QRect rect(static_cast<int>(c.Left), static_cast<int>(c.Top), static_cast<int>(c.Right - c.Left),
-                       static_cast<int>(c.Bottom - c.Top));
+      const QRect rect(static_cast<int>(c.Left), static_cast<int>(c.Top),
+                       static_cast<int>(c.Right - c.Left), static_cast<int>(c.Bottom - c.Top));
       const QImage label = image.copy(rect);
       const int slot = first + cell;
-      const TExpectedLabel expected =
-          slot < static_cast<int>(check.Labels.size()) ? check.Labels[static_cast<std::size_t>(slot)] : std::nullopt;
+      const TExpectedLabel expected = slot < static_cast<int>(check.Labels.size())
+                                          ? check.Labels[static_cast<std::size_t>(slot)]
+                                          : std::nullopt;
       if (cell % l.Columns == 0) {
         const int y = rect.top() + rect.height() * 2 / 5;
         for (int k = 0; k < band; ++k)
-          std::memcpy(bands.scanLine(bandRows * (band + gap) + k), image.constScanLine(y + k), static_cast<std::size_t>(image.width()));
+          std::memcpy(bands.scanLine(bandRows * (band + gap) + k), image.constScanLine(y + k),
+                      static_cast<std::size_t>(image.width()));
         ++bandRows;
       }
       if (!expected) {
@@ -126,7 +132,8 @@ void CheckSheets(const QString& pdf, const TSheetCheck& check, const QString& di
       }
       expectedZbar.push_back(check.ZbarType + ":" + *expected);
       // The reader scans across: the label's upper middle, where only bars are, is enough.
-      const zimbrel::test::TDecoded read = zimbrel::test::Decode(label.copy(0, label.height() / 5, label.width(), label.height() / 2));
+      const zimbrel::test::TDecoded read = zimbrel::test::Decode(
+          label.copy(0, label.height() / 5, label.width(), label.height() / 2));
       EXPECT_TRUE(read.Valid) << read.Error;
       EXPECT_EQ(read.Format, check.ZxingFormat);
       EXPECT_EQ(read.Text, *expected);
@@ -145,7 +152,8 @@ void CheckSheets(const QString& pdf, const TSheetCheck& check, const QString& di
       EXPECT_LT(right, label.width() - margin);
       EXPECT_NEAR((left + right + 1) / 2.0, label.width() / 2.0, tolerance);
       if (check.BarModules > 0) {
-        EXPECT_EQ((right + 1 - left) % check.BarModules, 0) << "bars " << right + 1 - left << " dots";
+        EXPECT_EQ((right + 1 - left) % check.BarModules, 0)
+            << "bars " << right + 1 - left << " dots";
       }
     }
     // zbarimg reports a symbol it reads twice once.

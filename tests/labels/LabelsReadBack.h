@@ -5,7 +5,6 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,10 +33,10 @@ using TExpectedLabel = std::optional<std::string>;
 
 struct TSheetCheck {
   TLabelLayout Layout;
-  int Dpi = 600;             // the PDF's and the raster's
-  std::string ZxingFormat;   // "EAN-13", "Code128"
-  std::string ZbarType;      // "EAN-13", "CODE-128"
-  int BarModules = 0;        // the bars' width in modules when known, to check whole dots; 0: any
+  int Dpi = 600;            // the PDF's and the raster's
+  std::string ZxingFormat;  // "EAN-13", "Code128"
+  std::string ZbarType;     // "EAN-13", "CODE-128"
+  int BarModules = 0;       // the bars' width in modules when known, to check whole dots; 0: any
   // Per label slot from the first of the first page, over as many pages as needed.
   std::vector<TExpectedLabel> Labels;
 };

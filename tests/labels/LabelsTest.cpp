@@ -1,12 +1,12 @@
 // zimbrel-cli --labels end to end: the PDF read back label by label, bad input refused with
 // a clear message and no file, and a job through the real cups-pdf queue.
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
-
-#include <gtest/gtest.h>
 
 #include "LabelsReadBack.h"
 
@@ -21,8 +21,8 @@ void WriteFile(const QString& path, const QByteArray& bytes) {
 
 TEST(LabelsReadBack, Ean13SequenceOverTwoPagesAfterSkippingFive) {
   QTemporaryDir dir;
-  const TCliRun run = RunCli({"--labels", "--layout", "a4-3x8-70x37", "-s", "ean13", "--sequence", "869000000100:24",
-                              "--skip", "5", "-o", "sheet.pdf"},
+  const TCliRun run = RunCli({"--labels", "--layout", "a4-3x8-70x37", "-s", "ean13", "--sequence",
+                              "869000000100:24", "--skip", "5", "-o", "sheet.pdf"},
                              dir.path());
   ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
   TSheetCheck check;
@@ -31,21 +31,24 @@ TEST(LabelsReadBack, Ean13SequenceOverTwoPagesAfterSkippingFive) {
   check.ZbarType = "EAN-13";
   check.BarModules = 95;
   check.Labels.assign(5, std::nullopt);
-  for (int i = 0; i < 24; ++i) check.Labels.push_back(WithEanCheck(std::to_string(869000000100LL + i)));
+  for (int i = 0; i < 24; ++i)
+    check.Labels.push_back(WithEanCheck(std::to_string(869000000100LL + i)));
   CheckSheets(dir.filePath("sheet.pdf"), check, dir.path());
 }
 
 TEST(LabelsReadBack, Code128FromCsvWithCaptions) {
   QTemporaryDir dir;
   WriteFile(dir.filePath("items.csv"),
-            "\xEF\xBB\xBF" "sku,description\r\n"
+            "\xEF\xBB\xBF"
+            "sku,description\r\n"
             "\"A,1\",\"Bolts, 10 mm\"\r\n"
             "\"say \"\"hi\"\"\",Quoted\r\n"
             "B-2,\"Two\r\nlines\"\r\n"
             "Zimbrel 42,Plain\r\n");
-  const TCliRun run = RunCli({"--labels", "--layout", "letter-3x10-66.7x25.4", "-s", "code128b", "--no-check", "--csv", "items.csv",
-                              "--column", "sku", "--caption-column", "description", "-o", "items.pdf"},
-                             dir.path());
+  const TCliRun run = RunCli(
+      {"--labels", "--layout", "letter-3x10-66.7x25.4", "-s", "code128b", "--no-check", "--csv",
+       "items.csv", "--column", "sku", "--caption-column", "description", "-o", "items.pdf"},
+      dir.path());
   ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
   TSheetCheck check;
   check.Layout = *FindLayout("letter-3x10-66.7x25.4");
@@ -57,9 +60,10 @@ TEST(LabelsReadBack, Code128FromCsvWithCaptions) {
 
 TEST(LabelsReadBack, RollAtThermalResolution) {
   QTemporaryDir dir;
-  const TCliRun run = RunCli({"--labels", "--layout", "roll-57x32", "--dpi", "203", "-s", "code128b", "--no-check",
-                              "--sequence", "7:3:10", "--width", "4", "--prefix", "TAG-", "-o", "roll.pdf"},
-                             dir.path());
+  const TCliRun run =
+      RunCli({"--labels", "--layout", "roll-57x32", "--dpi", "203", "-s", "code128b", "--no-check",
+              "--sequence", "7:3:10", "--width", "4", "--prefix", "TAG-", "-o", "roll.pdf"},
+             dir.path());
   ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
   TSheetCheck check;
   check.Layout = *FindLayout("roll-57x32");
@@ -85,23 +89,36 @@ TEST(LabelsCommandLine, BadInputIsRefusedAndWritesNothing) {
   const QStringList ean{"--labels", "--layout", "a4-3x8-70x37", "-s", "ean13", "-o", "out.pdf"};
   const QStringList own{"--labels", "-s", "code128b", "--sequence", "1:3", "-o", "out.pdf"};
   const std::vector<TRow> rows{
-      {own + QStringList{"--label", "0x37"}, 2, "the label width must be a number above 0 and at most 10000 mm, not 0"},
-      {own + QStringList{"--label", "70xnan"}, 2, "the label height must be a number above 0 and at most 10000 mm, not nan"},
-      {own + QStringList{"--label", "80x37", "--grid", "3x8"}, 2, "the labels reach 240 mm across, beyond the page width 210 mm"},
+      {own + QStringList{"--label", "0x37"}, 2,
+       "the label width must be a number above 0 and at most 10000 mm, not 0"},
+      {own + QStringList{"--label", "70xnan"}, 2,
+       "the label height must be a number above 0 and at most 10000 mm, not nan"},
+      {own + QStringList{"--label", "80x37", "--grid", "3x8"}, 2,
+       "the labels reach 240 mm across, beyond the page width 210 mm"},
       {own + QStringList{"--layout", "a4-3x8-70x37", "--pitch", "60x37"}, 2,
        "the horizontal pitch 60 mm is smaller than the label width 70 mm"},
       {own + QStringList{"--layout", "a4-3x8-70x37", "--skip", "24"}, 2,
        "--skip 24 is beyond the sheet: it has 24 labels, so at most 23 can be skipped"},
-      {own + QStringList{"--layout", "no-such"}, 2, "unknown layout \"no-such\" (see --list-layouts)"},
-      {ean + QStringList{"--csv", "ok.csv", "--column", "price"}, 2, "--column: the CSV file has no column \"price\""},
-      {ean + QStringList{"--csv", "ragged.csv", "--column", "sku"}, 1, "line 3: the row has 1 fields, the header 2; nothing was written"},
-      {ean + QStringList{"--csv", "open.csv", "--column", "sku"}, 1, "line 2: a quoted field is not closed before the end of the file"},
+      {own + QStringList{"--layout", "no-such"}, 2,
+       "unknown layout \"no-such\" (see --list-layouts)"},
+      {ean + QStringList{"--csv", "ok.csv", "--column", "price"}, 2,
+       "--column: the CSV file has no column \"price\""},
+      {ean + QStringList{"--csv", "ragged.csv", "--column", "sku"}, 1,
+       "line 3: the row has 1 fields, the header 2; nothing was written"},
+      {ean + QStringList{"--csv", "open.csv", "--column", "sku"}, 1,
+       "line 2: a quoted field is not closed before the end of the file"},
       {ean + QStringList{"--sequence", "999999999990:20"}, 2,
        "the sequence runs out of digits: 1000000000009 has more than the 12 data digits"},
-      {ean + QStringList{"--batch", "list.txt"}, 1, "line 2: an EAN-13 text is 12 digits, or 13 with its check digit, not \"ABC\"; nothing was written"},
+      {ean + QStringList{"--batch", "list.txt"}, 1,
+       "line 2: an EAN-13 text is 12 digits, or 13 with its check digit, not \"ABC\"; nothing was "
+       "written"},
       {ean + QStringList{"--batch", "missing.txt"}, 2, "cannot read \"missing.txt\": no such file"},
-      {{"--labels", "--layout", "a4-3x8-70x37", "--sequence", "1:2", "-o", "no/such/dir/out.pdf"}, 3, "cannot write \"no/such/dir/out.pdf\""},
-      {{"--labels", "--layout", "a4-3x8-70x37", "--sequence", "1:2", "-o", "out.png"}, 2, "labels are written as PDF"},
+      {{"--labels", "--layout", "a4-3x8-70x37", "--sequence", "1:2", "-o", "no/such/dir/out.pdf"},
+       3,
+       "cannot write \"no/such/dir/out.pdf\""},
+      {{"--labels", "--layout", "a4-3x8-70x37", "--sequence", "1:2", "-o", "out.png"},
+       2,
+       "labels are written as PDF"},
       {{"--sequence", "1:2"}, 2, "--sequence goes with --labels"},
   };
   for (const TRow& r : rows) {
@@ -110,7 +127,8 @@ TEST(LabelsCommandLine, BadInputIsRefusedAndWritesNothing) {
     EXPECT_EQ(run.ExitCode, r.Exit);
     EXPECT_TRUE(run.Err.contains(QString::fromUtf8(r.Message))) << run.Err.toStdString();
     EXPECT_FALSE(QFile::exists(dir.filePath("out.pdf")));
-    EXPECT_EQ(QDir(dir.path()).entryList({"*.pdf", ".*.pdf*"}, QDir::Files | QDir::Hidden).size(), 0);
+    EXPECT_EQ(QDir(dir.path()).entryList({"*.pdf", ".*.pdf*"}, QDir::Files | QDir::Hidden).size(),
+              0);
   }
   // A failing job leaves an earlier file as it was.
   WriteFile(dir.filePath("out.pdf"), "earlier");
@@ -124,8 +142,9 @@ TEST(LabelsCommandLine, ListsTheBuiltInLayouts) {
   QTemporaryDir dir;
   const TCliRun run = RunCli({"--list-layouts"}, dir.path());
   EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
-  EXPECT_TRUE(run.Out.contains(QStringLiteral(
-      "letter-2x10-101.6x25.4   Letter             101.6 x 25.4     2 x 10  3.96875, 12.7    104.775 x 25.4")))
+  EXPECT_TRUE(
+      run.Out.contains(QStringLiteral("letter-2x10-101.6x25.4   Letter             101.6 x 25.4    "
+                                      " 2 x 10  3.96875, 12.7    104.775 x 25.4")))
       << run.Out.toStdString();
   for (const TLabelLayout& l : BuiltInLayouts())
     EXPECT_TRUE(run.Out.contains(QString::fromStdString(l.Name + " "))) << l.Name;
@@ -134,11 +153,14 @@ TEST(LabelsCommandLine, ListsTheBuiltInLayouts) {
 TEST(LabelsCommandLine, SkippedRecordsLeaveTheirLabelEmpty) {
   QTemporaryDir dir;
   WriteFile(dir.filePath("list.txt"), "869000000001\nBAD\n869000000002\n");
-  const TCliRun run = RunCli({"--labels", "--layout", "a4-3x8-70x37", "-s", "ean13", "--batch", "list.txt",
-                              "--on-error", "skip", "--copies", "2", "-o", "out.pdf"},
+  const TCliRun run = RunCli({"--labels", "--layout", "a4-3x8-70x37", "-s", "ean13", "--batch",
+                              "list.txt", "--on-error", "skip", "--copies", "2", "-o", "out.pdf"},
                              dir.path());
   EXPECT_EQ(run.ExitCode, 1);
-  EXPECT_TRUE(run.Err.contains("line 2: an EAN-13 text is 12 digits, or 13 with its check digit, not \"BAD\"; its label is left empty")) << run.Err.toStdString();
+  EXPECT_TRUE(
+      run.Err.contains("line 2: an EAN-13 text is 12 digits, or 13 with its check digit, not "
+                       "\"BAD\"; its label is left empty"))
+      << run.Err.toStdString();
   TSheetCheck check;
   check.Layout = *FindLayout("a4-3x8-70x37");
   check.ZxingFormat = "EAN-13";
@@ -161,14 +183,16 @@ TEST(LabelsCups, ATwoPageJobReadsBack) {
   QDir out(outDir);
   for (const QString& old : out.entryList({"*.pdf"}, QDir::Files)) QFile::remove(out.filePath(old));
   QTemporaryDir dir;
-  const TCliRun run = RunCli({"--labels", "--layout", "a4-2x7-99.1x38.1", "-s", "code128b", "--no-check", "--sequence", "1:17",
-                              "--width", "3", "--prefix", "T-", "--print", "--printer", "ZimbrelPDF"},
-                             dir.path());
+  const TCliRun run = RunCli(
+      {"--labels", "--layout", "a4-2x7-99.1x38.1", "-s", "code128b", "--no-check", "--sequence",
+       "1:17", "--width", "3", "--prefix", "T-", "--print", "--printer", "ZimbrelPDF"},
+      dir.path());
   ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
   QElapsedTimer timer;
   timer.start();
   QStringList pdfs;
-  while ((pdfs = out.entryList({"*.pdf"}, QDir::Files)).isEmpty() && timer.elapsed() < 60000) QThread::msleep(200);
+  while ((pdfs = out.entryList({"*.pdf"}, QDir::Files)).isEmpty() && timer.elapsed() < 60000)
+    QThread::msleep(200);
   ASSERT_EQ(pdfs.size(), 1) << "one job, one PDF from the queue in " << outDir.toStdString();
   qint64 size = -1;
   while (timer.elapsed() < 60000) {
@@ -182,7 +206,8 @@ TEST(LabelsCups, ATwoPageJobReadsBack) {
   check.Dpi = 300;
   check.ZxingFormat = "Code128";
   check.ZbarType = "CODE-128";
-  for (int i = 1; i <= 17; ++i) check.Labels.push_back("T-" + QString::number(i).rightJustified(3, '0').toStdString());
+  for (int i = 1; i <= 17; ++i)
+    check.Labels.push_back("T-" + QString::number(i).rightJustified(3, '0').toStdString());
   CheckSheets(out.filePath(pdfs.first()), check, dir.path());
 }
 
