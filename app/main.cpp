@@ -8,6 +8,7 @@ int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Varnok Zimbrle"));
   QApplication::setApplicationDisplayName(QStringLiteral("Varnok Zimbrle"));
+  QApplication::setDesktopFileName(QStringLiteral(ZIMBREL_APP_ID));
 
   zimbrel::TFormMain formMain;
   zimbrel::Tabout about;
