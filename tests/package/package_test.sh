@@ -122,7 +122,7 @@ case "$check" in
   lintian)
     # Errors fail the check; the full report is printed either way.
     status=0
-    lintian --info --fail-on error "$(deb)" >"$work/lintian.txt" 2>&1 || status=$?
+    lintian --display-info --fail-on error "$(deb)" >"$work/lintian.txt" 2>&1 || status=$?
     grep -v '^running with root privileges' "$work/lintian.txt" || true
     [ "$status" -eq 0 ] || fail "lintian reports errors (status $status)"
     echo "package lintian: no errors"
@@ -146,14 +146,16 @@ case "$check" in
     ;;
 
   manpage)
-    # Every long option of --help is described in the manual page (as "\-\-name" in roff).
-    page=$(zcat "$root/usr/share/man/man1/zimbrel-cli.1.gz" | sed 's/\\-/-/g; s/\\f[BIRP]//g')
+    # Every long option of --help has an entry of its own in the manual page: a tag line after
+    # .TP ("\-\-name" in roff), not merely a mention in an example.
+    page=$(zcat "$root/usr/share/man/man1/zimbrel-cli.1.gz" | awk 'tag { print; tag = 0 } /^\.TP/ { tag = 1 }' |
+      sed 's/\\-/-/g; s/\\f[BIRP]//g')
     undocumented=()
     while read -r option; do
       grep -qE -- "--$option([^a-z0-9-]|$)" <<<"$page" || undocumented+=("--$option")
     done < <(help_options)
     [ "${#undocumented[@]}" -eq 0 ] || fail "options of --help missing from zimbrel-cli(1): ${undocumented[*]}"
-    echo "package manpage: all $(help_options | wc -l) long options of --help are in zimbrel-cli(1)"
+    echo "package manpage: all $(help_options | wc -l) long options of --help have an entry in zimbrel-cli(1)"
     ;;
 
   version)
