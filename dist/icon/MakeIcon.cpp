@@ -3,15 +3,14 @@
 // The bars are the program's own drawing; this only places them on the label.
 //
 // Usage: zimbrel_make_icon BARS.svg ICON.svg [SIZE:FILE.png ...]
-#include <QFile>
 #include <QCoreApplication>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRectF>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
-
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -34,7 +33,7 @@ struct TBar {
 
 struct TBars {
   std::vector<TBar> Bars;
-  QRectF Box;  // the bars' bounding box in the source's units (its pixels)
+  QRectF Box;       // the bars' bounding box in the source's units (its pixels)
   int Modules = 0;  // the narrowest bar's width divides the box into this many modules
 };
 
@@ -51,7 +50,8 @@ bool ReadBars(const QString& fileName, TBars& out) {
     const auto a = xml.attributes();
     const QString fill = a.value(QLatin1String("fill")).toString();
     const TBar bar{a.value(QLatin1String("x")).toDouble(), a.value(QLatin1String("y")).toDouble(),
-                   a.value(QLatin1String("width")).toDouble(), a.value(QLatin1String("height")).toDouble()};
+                   a.value(QLatin1String("width")).toDouble(),
+                   a.value(QLatin1String("height")).toDouble()};
     if (background.isEmpty()) {
       background = fill;
       continue;
@@ -70,7 +70,8 @@ bool ReadBars(const QString& fileName, TBars& out) {
 // a whole number of them so that the bars stay sharp; a small icon scales them smoothly.
 QRectF BarTarget(const TBars& bars, double size) {
   const double scale = size / Unit;
-  QRectF area(BarArea.x() * scale, BarArea.y() * scale, BarArea.width() * scale, BarArea.height() * scale);
+  QRectF area(BarArea.x() * scale, BarArea.y() * scale, BarArea.width() * scale,
+              BarArea.height() * scale);
   const double perModule = area.width() / bars.Modules;
   if (perModule < 1) return area;
   const double width = std::floor(perModule) * bars.Modules;
@@ -78,29 +79,34 @@ QRectF BarTarget(const TBars& bars, double size) {
   return QRectF(left, std::round(area.y()), width, std::round(area.height()));
 }
 
-QString Number(double v) { return QString::number(v, 'f', 3).remove(QRegularExpression(QStringLiteral("\\.?0+$"))); }
+QString Number(double v) {
+  return QString::number(v, 'f', 3).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
+}
 
 bool WriteSvg(const TBars& bars, const QString& fileName) {
   const QRectF target = BarTarget(bars, Unit);
   const double sx = target.width() / bars.Box.width();
   const double sy = target.height() / bars.Box.height();
-  QString svg = QStringLiteral(
-                    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                    "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"256\" height=\"256\" "
-                    "viewBox=\"0 0 256 256\">\n"
-                    "<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" rx=\"%5\" fill=\"%6\" stroke=\"%7\" "
-                    "stroke-width=\"%8\"/>\n<g fill=\"%9\">\n")
-                    .arg(Number(Label.x()), Number(Label.y()), Number(Label.width()), Number(Label.height()),
-                         Number(LabelRadius), LabelColour.name(), EdgeColour.name(), Number(LabelStroke),
-                         BarColour.name());
+  QString svg =
+      QStringLiteral(
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+          "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"256\" height=\"256\" "
+          "viewBox=\"0 0 256 256\">\n"
+          "<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" rx=\"%5\" fill=\"%6\" stroke=\"%7\" "
+          "stroke-width=\"%8\"/>\n<g fill=\"%9\">\n")
+          .arg(Number(Label.x()), Number(Label.y()), Number(Label.width()), Number(Label.height()),
+               Number(LabelRadius), LabelColour.name(), EdgeColour.name(), Number(LabelStroke),
+               BarColour.name());
   for (const TBar& b : bars.Bars) {
     svg += QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\"/>\n")
-               .arg(Number(target.x() + (b.X - bars.Box.x()) * sx), Number(target.y() + (b.Y - bars.Box.y()) * sy),
-                    Number(b.W * sx), Number(b.H * sy));
+               .arg(Number(target.x() + (b.X - bars.Box.x()) * sx),
+                    Number(target.y() + (b.Y - bars.Box.y()) * sy), Number(b.W * sx),
+                    Number(b.H * sy));
   }
   svg += QStringLiteral("</g>\n</svg>\n");
   QFile file(fileName);
-  return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(svg.toUtf8()) >= 0 && file.flush();
+  return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(svg.toUtf8()) >= 0 &&
+         file.flush();
 }
 
 bool WritePng(const TBars& bars, int size, const QString& fileName) {
@@ -112,8 +118,9 @@ bool WritePng(const TBars& bars, int size, const QString& fileName) {
     const double scale = size / Unit;
     const double stroke = std::max(1.0, LabelStroke * scale);
     QPainterPath label;
-    label.addRoundedRect(QRectF(Label.x() * scale, Label.y() * scale, Label.width() * scale, Label.height() * scale),
-                         LabelRadius * scale, LabelRadius * scale);
+    label.addRoundedRect(
+        QRectF(Label.x() * scale, Label.y() * scale, Label.width() * scale, Label.height() * scale),
+        LabelRadius * scale, LabelRadius * scale);
     painter.fillPath(label, LabelColour);
     painter.strokePath(label, QPen(EdgeColour, stroke));
 
@@ -121,9 +128,10 @@ bool WritePng(const TBars& bars, int size, const QString& fileName) {
     const double sx = target.width() / bars.Box.width();
     const double sy = target.height() / bars.Box.height();
     for (const TBar& b : bars.Bars) {
-      painter.fillRect(QRectF(target.x() + (b.X - bars.Box.x()) * sx, target.y() + (b.Y - bars.Box.y()) * sy,
-                              b.W * sx, std::round(b.H * sy)),
-                       BarColour);
+      painter.fillRect(
+          QRectF(target.x() + (b.X - bars.Box.x()) * sx, target.y() + (b.Y - bars.Box.y()) * sy,
+                 b.W * sx, std::round(b.H * sy)),
+          BarColour);
     }
   }
   return image.save(fileName, "PNG");
