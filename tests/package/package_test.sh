@@ -74,7 +74,8 @@ case "$check" in
     "$cli" -s ean13 4006381333931 -o "$out/ean13.png" --verify || fail "zimbrel-cli could not render and verify an EAN-13 PNG"
     "$cli" -s ean13 4006381333931 -o "$out/ean13.pdf" --verify || fail "zimbrel-cli could not render and verify an EAN-13 PDF"
     zbarimg -q "$out/ean13.png" 2>/dev/null | grep -qx 'EAN-13:4006381333931' || fail "zbarimg does not read the PNG"
-    ! readelf -d "$cli" "$root/usr/bin/zimbrel" | grep -qE 'RPATH|RUNPATH' || fail "a program carries a library path"
+    dynamic=$(readelf -d "$cli" "$root/usr/bin/zimbrel")
+    ! grep -qE 'RPATH|RUNPATH' <<<"$dynamic" || fail "a program carries a library path"
     # The window on the offscreen platform: still up after two seconds, then asked to end.
     QT_QPA_PLATFORM=offscreen CUPS_SERVER=/nonexistent/zimbrel-cups.sock "$root/usr/bin/zimbrel" >"$out/zimbrel.log" 2>&1 &
     pid=$!
