@@ -8,7 +8,8 @@ what="${1:-test}"
 build_pkgs=(build-essential cmake pkg-config qt6-base-dev libzxing-dev libcups2-dev fonts-liberation fontconfig)
 run_pkgs=(qt6-qpa-plugins poppler-utils)
 test_pkgs=(libgtest-dev libgmock-dev zbar-tools xvfb xauth xclip xdotool imagemagick cups cups-client cups-bsd
-           printer-driver-cups-pdf poppler-utils lintian desktop-file-utils appstream bash-completion x11-utils)
+           printer-driver-cups-pdf poppler-utils x11-utils librsvg2-bin
+           lintian desktop-file-utils appstream bash-completion)
 # cpack's DEB generator: dpkg-shlibdeps computes Depends, file finds the binaries.
 package_pkgs=(dpkg-dev file)
 bench_pkgs=(libbenchmark-dev libzint-dev zint hyperfine time)
