@@ -13,8 +13,8 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "barcode designer: design, save and print 
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${ZIMBREL_TITLE} draws one linear barcode at a time and redraws it as you type:
 Code 39, Code 128 in code set A, B or C, Interleaved 2 of 5, Codabar, EAN-8,
 EAN-13, UPC-A and UPC-E, with check characters and EAN/UPC add-ons. Symbols
-are saved as BMP files, copied to the clipboard or printed at a position in
-millimetres.
+are saved as BMP, PNG, SVG or PDF files, copied to the clipboard or printed
+at a position in millimetres; the status line tells how the symbol scans.
 .
 zimbrel-cli draws the same symbols from scripts as BMP, PNG, SVG or PDF files,
 one at a time or a batch per list, and can read back what it wrote.")
