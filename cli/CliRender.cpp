@@ -87,44 +87,9 @@ std::string ExplainTokens(const std::vector<std::string>& tokens) {
 }
 
 TOutcome SaveAtomically(const QString& fileName, const QByteArray& data, bool durable) {
-  const auto failed = [&fileName](const QString& reason) {
-    return TOutcome{ExitOutput, QStringLiteral("cannot write \"%1\": %2").arg(fileName, reason)};
-  };
-  const QFileInfo info(fileName);
-  if (info.exists() && !info.isFile()) {
-    if (info.isDir()) return failed(QStringLiteral("it is a directory"));
-    // A device or a pipe cannot be replaced by a finished file: saving by renaming would put
-    // a plain file in place of the device node. It is written directly instead.
-    const QString problem = WriteToDevice(fileName, data);
-    if (!problem.isEmpty()) return failed(problem);
-    return {};
-  }
-  if (!durable) {
-    // A hidden scratch file beside the target, renamed over it once complete.
-    QTemporaryFile scratch(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
-    if (!scratch.open()) return failed(scratch.errorString());
-    // A scratch file is private; the finished file gets the permissions a new file gets.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    if (::fchmod(scratch.handle(), 0666 & ~mask) != 0) return failed(QString::fromLocal8Bit(std::strerror(errno)));
-    if (scratch.write(data) != data.size() || !scratch.flush()) return failed(scratch.errorString());
-    scratch.close();
-    if (scratch.error() != QFileDevice::NoError) return failed(scratch.errorString());
-    const QByteArray from = QFile::encodeName(scratch.fileName());
-    const QByteArray to = QFile::encodeName(info.absoluteFilePath());
-    if (std::rename(from.constData(), to.constData()) != 0) return failed(QString::fromLocal8Bit(std::strerror(errno)));
-    scratch.setAutoRemove(false);
-    return {};
-  }
-  QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly)) return failed(file.errorString());
-  if (file.write(data) != data.size()) {
-    const QString reason = file.errorString();
-    file.cancelWriting();
-    return failed(reason);
-  }
-  if (!file.commit()) return failed(file.errorString());
-  return {};
+  const QString problem = WriteFile(fileName, data, durable);
+  if (problem.isEmpty()) return {};
+  return TOutcome{ExitOutput, QStringLiteral("cannot write \"%1\": %2").arg(fileName, problem)};
 }
 
 TRenderer::TRenderer(const TCliOptions& options) : FOptions(options) {
@@ -212,15 +177,9 @@ TOutcome TRenderer::WriteRaster(const QString& text, const QString& fileName, TO
   if (!FBarcode.LastRenderingDrewSymbol()) return NotDrawn(text);
   // Encoded here and saved like every other format: complete or not at all.
   const char* kind = format == TOutputFormat::Bmp ? "BMP" : "PNG";
-  QByteArray encoded;
-  if (format == TOutputFormat::Bmp) {
-    encoded = EncodeBmp(BitmapImage(*bitmap));
-  } else {
-    QBuffer buffer(&encoded);
-    buffer.open(QIODevice::WriteOnly);
-    if (!BitmapImage(*bitmap).save(&buffer, kind))
-      return {ExitOutput, QStringLiteral("cannot encode the picture as %1").arg(QLatin1String(kind))};
-  }
+  const TRasterPicture& picture = BitmapPicture(*bitmap);
+  const QByteArray encoded = format == TOutputFormat::Bmp ? EncodeBmp(picture) : EncodePng(picture);
+  if (encoded.isEmpty()) return {ExitOutput, QStringLiteral("cannot encode the picture as %1").arg(QLatin1String(kind))};
   const TOutcome saved = SaveAtomically(fileName, encoded, FDurable);
   if (saved.Code != ExitOk) return saved;
   if (!FOptions.Verify) return {};
