@@ -361,7 +361,7 @@ QByteArray EncodePng(const TRasterPicture& picture) {
   return out;
 }
 
-QString WriteFile(const QString& fileName, const QByteArray& bytes, bool durable) {
+QString WriteFile(const QString& fileName, const QByteArray& bytes, bool durable, bool refuseLinks) {
   const QByteArray path = QFile::encodeName(fileName);
   const auto size = static_cast<std::size_t>(bytes.size());
   int error = 0;
@@ -380,6 +380,8 @@ QString WriteFile(const QString& fileName, const QByteArray& bytes, bool durable
   // Something is there already. A link is followed to what it names.
   struct stat info {};
   QByteArray target = path;
+  if (refuseLinks && ::lstat(path.constData(), &info) == 0 && S_ISLNK(info.st_mode))
+    return QStringLiteral("it is a symbolic link; not replaced");
   if (::stat(path.constData(), &info) != 0) return ErrnoText(errno);
   if (S_ISDIR(info.st_mode)) return QStringLiteral("it is a directory");
   // A device or a pipe cannot be replaced by a finished file: that would put a plain file in

@@ -22,8 +22,9 @@ QByteArray EncodePng(const TRasterPicture& picture);
 // Writes the bytes as the file and returns why that failed, or an empty text. A new file is
 // created in place (and removed again if writing fails); an existing file is replaced in one
 // step by a finished copy, keeping its permissions, so it is never left damaged; a device
-// or pipe is written to. Durable writes wait until the data is on the disk.
-QString WriteFile(const QString& fileName, const QByteArray& bytes, bool durable);
+// or pipe is written to. Durable writes wait until the data is on the disk. A symbolic link
+// is followed, or refused when asked.
+QString WriteFile(const QString& fileName, const QByteArray& bytes, bool durable, bool refuseLinks = false);
 
 // Writes to an existing device or pipe (which a renamed file must never replace). A pipe
 // nobody reads is refused at once instead of waiting for a reader. Returns why the write
