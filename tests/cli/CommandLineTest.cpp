@@ -2,6 +2,7 @@
 // what it writes read back by an independent decoder.
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -140,6 +141,36 @@ TEST(CommandLine, HelpAndVersion) {
   EXPECT_EQ(version.Out, QStringLiteral("zimbrel-cli " ZIMBREL_VERSION "\n"));
 }
 
+// What draws nothing starts no GUI: with a display platform that does not exist, help, the
+// version, usage errors and --explain still work, and only drawing fails.
+TEST(CommandLine, HelpVersionAndExplainStartNoGuiStack) {
+  QTemporaryDir dir;
+  struct TCase {
+    QStringList Args;
+    int ExitCode;
+    const char* Out;
+  };
+  const TCase cases[] = {
+      {{"--version"}, 0, "zimbrel-cli " ZIMBREL_VERSION},
+      {{"--help"}, 0, "Usage: " ZIMBREL_CLI_PATH " [options] TEXT"},
+      {{"--explain", "-s", "ean13", "869050451111"}, 0, "tokens: SS A6 B9 A0 B5 B0 A4 CC R5 R1 R1 R1 R1 R3 EE"},
+      {{"-s", "ean13", "ABC"}, 1, ""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Args.join(' ').toStdString());
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("no-such-platform"));
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(dir.path());
+    process.start(QStringLiteral(ZIMBREL_CLI_PATH), c.Args);
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), c.ExitCode);
+    EXPECT_TRUE(QString::fromUtf8(process.readAllStandardOutput()).contains(QLatin1String(c.Out)));
+  }
+}
+
 // The same symbol from the command line and from the component on the platform layer.
 TEST(CommandLine, BitmapsMatchTheWindowsPlatformPixelForPixel) {
   QTemporaryDir dir;
@@ -166,6 +197,7 @@ TEST(CommandLine, ZbarReadsTheOutput) {
   };
   const TCase cases[] = {
       {{"-s", "ean13", "869050451111", "-o", "z.png"}, "EAN-13:8690504511113"},
+      {{"-s", "ean13", "400638133393", "-d", "2", "-o", "z.bmp"}, "EAN-13:4006381333931"},
       {{"-s", "code128b", "--no-check", "Zimbrel", "-r", "90", "-o", "z.svg"}, "CODE-128:Zimbrel"},
       // zbar names a UPC-A symbol as the EAN-13 it also is.
       {{"-s", "upca", "03600029145", "-o", "z.pdf"}, "EAN-13:0036000291452"},
