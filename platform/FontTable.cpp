@@ -194,6 +194,18 @@ const TFontTable::TGlyph& TFontTable::Glyph(unsigned char c) {
     mask.Top += top;
     mask.Width = w;
     mask.Height = h;
+    for (int y = 0; y < h; ++y) {
+      const std::uint8_t* line = mask.Pixels.data() + static_cast<std::size_t>(y * w);
+      for (int x = 0; x < w;) {
+        if (line[x] == 0) {
+          ++x;
+          continue;
+        }
+        const int start = x;
+        while (x < w && line[x] != 0) ++x;
+        mask.Runs.push_back({mask.Top + y, mask.Left + start, mask.Left + x});
+      }
+    }
   }
   FDrawn[c].store(true, std::memory_order_release);
   return mask;

@@ -23,13 +23,19 @@ namespace zimbrel {
 // may be shared between threads.
 class TFontTable {
 public:
-  // A glyph's pixels, one byte each (1 = ink), placed relative to its origin on the baseline.
+  // A run of ink on one row of a glyph, from its origin on the baseline: columns [X0, X1).
+  struct TRun {
+    int Y, X0, X1;
+  };
+  // A glyph's pixels, one byte each (1 = ink), placed relative to its origin on the baseline,
+  // and the same ink as runs along its rows.
   struct TGlyph {
     int Left = 0;
     int Top = 0;
     int Width = 0;
     int Height = 0;
     std::vector<std::uint8_t> Pixels;
+    std::vector<TRun> Runs;
   };
 
   TFontTable(const QFont& font, int dpiY);

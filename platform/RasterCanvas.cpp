@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <utility>
 
@@ -15,8 +16,36 @@ TRasterCanvas::~TRasterCanvas() = default;
 
 void TRasterCanvas::SetPicture(TRasterPicture* picture) {
   FSpans.clear();
+  FSpans.reserve(256);
+  FTouched.clear();
+  FPenIndex = -1;
   FPicture = picture != nullptr && !picture->Empty() ? picture : nullptr;
   FClearPending = FPicture != nullptr;
+}
+
+void TRasterCanvas::Touched(long long left, long long top, long long right, long long bottom) {
+  auto clamp = [](long long v) { return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX)); };
+  // Lines drawn one after another (the bars of a turned symbol) grow one area.
+  if (!FTouched.empty()) {
+    TRect& last = FTouched.back();
+    const bool sameColumns = last.Left == clamp(left) && last.Right == clamp(right);
+    const bool sameRows = last.Top == clamp(top) && last.Bottom == clamp(bottom);
+    if ((sameColumns && top <= last.Bottom && bottom >= last.Top) ||
+        (sameRows && left <= last.Right && right >= last.Left)) {
+      last = {std::min(last.Left, clamp(left)), std::min(last.Top, clamp(top)), std::max(last.Right, clamp(right)),
+              std::max(last.Bottom, clamp(bottom))};
+      return;
+    }
+  }
+  // A long list costs more to search than the comparison of rows it saves.
+  if (FTouched.size() >= 64) FTouched.erase(FTouched.begin() + 1, FTouched.end()), FTouched[0] = {INT_MIN, INT_MIN, INT_MAX, INT_MAX};
+  FTouched.push_back({clamp(left), clamp(top), clamp(right), clamp(bottom)});
+}
+
+bool TRasterCanvas::Untouched(int left, int top, int right, int bottom) const {
+  for (const TRect& r : FTouched)
+    if (r.Left < right && left < r.Right && r.Top < bottom && top < r.Bottom) return false;
+  return true;
 }
 
 void TRasterCanvas::Flush() {
@@ -27,6 +56,7 @@ void TRasterCanvas::Flush() {
 void TRasterCanvas::SetPenColor(TColor color) {
   FPenColor = color;
   FPenRgb = ToQColor(color).rgb();
+  FPenIndex = -1;
 }
 
 void TRasterCanvas::SetBrushColor(TColor color) {
@@ -69,6 +99,7 @@ std::uint8_t TRasterCanvas::Index(QRgb colour) {
 void TRasterCanvas::Clear() {
   if (!FClearPending) return;
   FClearPending = false;
+  FTouched.clear();
   const std::uint8_t white = Index(qRgb(255, 255, 255));
   std::memset(FPicture->Pixels.get(), white,
               static_cast<std::size_t>(FPicture->Width) * static_cast<std::size_t>(FPicture->Height));
@@ -80,6 +111,8 @@ void TRasterCanvas::Fill(long long left, long long top, long long right, long lo
   right = std::min(right, static_cast<long long>(FPicture->Width));
   bottom = std::min(bottom, static_cast<long long>(FPicture->Height));
   if (left >= right || top >= bottom) return;
+  if (left == 0 && top == 0 && right == FPicture->Width && bottom == FPicture->Height) FTouched.clear();
+  else Touched(left, top, right, bottom);
   const auto width = static_cast<std::size_t>(right - left);
   for (long long y = top; y < bottom; ++y) std::memset(FPicture->Row(static_cast<int>(y)) + left, index, width);
 }
@@ -112,7 +145,9 @@ void TRasterCanvas::LineTo(int x, int y) {
     if (width == 1) {
       // A bar's column: gathered, laid down with the others.
       if (x0 < 0 || x0 >= FPicture->Width || top >= bottom) return;
-      FSpans.push_back({static_cast<int>(x0), static_cast<int>(top), static_cast<int>(bottom), Index(FPenRgb)});
+      if (FPenIndex < 0) FPenIndex = Index(FPenRgb);
+      FSpans.push_back({static_cast<int>(x0), static_cast<int>(top), static_cast<int>(bottom),
+                        static_cast<std::uint8_t>(FPenIndex)});
       return;
     }
     FlushSpans();
@@ -125,7 +160,8 @@ void TRasterCanvas::LineTo(int x, int y) {
   if (y0 == y1) {
     const long long left = x1 > x0 ? x0 : x1 + 1;
     const long long right = x1 > x0 ? x1 : x0 + 1;
-    Fill(left, y0 - before, right, y0 - before + width, Index(FPenRgb));
+    if (FPenIndex < 0) FPenIndex = Index(FPenRgb);
+    Fill(left, y0 - before, right, y0 - before + width, static_cast<std::uint8_t>(FPenIndex));
     return;
   }
   const QRgb colour = FPenRgb;
@@ -149,6 +185,7 @@ void TRasterCanvas::ThroughPainter(long long left, long long top, long long righ
   if (left >= right || top >= bottom) return;
   QImage scratch(static_cast<int>(right - left), static_cast<int>(bottom - top), QImage::Format_ARGB32);
   if (scratch.isNull()) return;
+  Touched(left, top, right, bottom);
   scratch.fill(Qt::transparent);
   {
     QPainter painter(&scratch);
@@ -166,14 +203,21 @@ void TRasterCanvas::FlushSpans() {
   if (FSpans.empty()) return;
   Clear();
   // Rows between consecutive span ends are covered by the same spans: the first row of
-  // such a band is drawn, and every row below that held the same pixels gets its copy.
+  // such a band is drawn, and every row below that held the same pixels gets its copy. Bars
+  // share a few ends, so the list of ends stays short.
   FBands.clear();
+  const auto note = [this](int y) {
+    if (std::find(FBands.begin(), FBands.end(), y) == FBands.end()) FBands.push_back(y);
+  };
+  int lastTop = -1, lastBottom = -1;
   for (const TSpan& s : FSpans) {
-    FBands.push_back(s.Top);
-    FBands.push_back(s.Bottom);
+    if (s.Top == lastTop && s.Bottom == lastBottom) continue;
+    lastTop = s.Top, lastBottom = s.Bottom;
+    note(s.Top);
+    note(s.Bottom);
   }
   std::sort(FBands.begin(), FBands.end());
-  FBands.erase(std::unique(FBands.begin(), FBands.end()), FBands.end());
+  int spansLeft = FPicture->Width, spansRight = 0, spansTop = FPicture->Height, spansBottom = 0;
   for (std::size_t b = 0; b + 1 < FBands.size(); ++b) {
     const int y0 = FBands[b];
     const int y1 = FBands[b + 1];
@@ -188,19 +232,24 @@ void TRasterCanvas::FlushSpans() {
       }
     }
     if (FActive.empty()) continue;
+    spansLeft = std::min(spansLeft, minX), spansRight = std::max(spansRight, maxX + 1);
+    spansTop = std::min(spansTop, y0), spansBottom = std::max(spansBottom, y1);
     const auto length = static_cast<std::size_t>(maxX - minX + 1);
     std::uint8_t* first = FPicture->Row(y0) + minX;
-    FScratch.assign(first, first + length);
+    // Rows nothing has drawn on since the last whole fill are alike without comparing them.
+    const bool alike = Untouched(minX, y0, maxX + 1, y1);
+    if (!alike) FScratch.assign(first, first + length);
     for (const TSpan* s : FActive) first[s->X - minX] = s->Index;
     for (int y = y0 + 1; y < y1; ++y) {
       std::uint8_t* row = FPicture->Row(y) + minX;
-      if (std::memcmp(row, FScratch.data(), length) == 0) {
+      if (alike || std::memcmp(row, FScratch.data(), length) == 0) {
         std::memcpy(row, first, length);
       } else {
         for (const TSpan* s : FActive) row[s->X - minX] = s->Index;
       }
     }
   }
+  if (spansLeft < spansRight) Touched(spansLeft, spansTop, spansRight, spansBottom);
   FSpans.clear();
 }
 
@@ -249,31 +298,53 @@ void TRasterCanvas::TextOut(int x, int y, const std::string& text) {
   Fill(cellLeft, cellTop, cellRight, cellBottom, Index(FBrushRgb));
 
   const std::uint8_t ink = Index(FInkRgb);
+  const int ascent = table.Ascent();
   const long long pictureWidth = FPicture->Width;
   const long long pictureHeight = FPicture->Height;
-  // Steps on the picture for one pixel along the text (u) and one down its cell (v).
+  // Glyphs stay inside their cell and the picture. Upright text is copied a run at a time;
+  // turned text a pixel at a time along the same runs, by steps through the picture's bytes
+  // when the whole cell lies inside it.
+  const bool cellInside = cellLeft >= 0 && cellTop >= 0 && cellRight <= pictureWidth && cellBottom <= pictureHeight;
   const auto [ux, uy] = place(1, 0);
   const auto [vx, vy] = place(0, 1);
-  const long long du[2] = {ux - x, uy - y};
-  const long long dv[2] = {vx - x, vy - y};
-  const int ascent = table.Ascent();
+  const long long stepU = (ux - x) + (uy - y) * pictureWidth;
+  const long long stepV = (vx - x) + (vy - y) * pictureWidth;
+  std::uint8_t* origin = cellInside ? FPicture->Row(y) + x : nullptr;
   table.Layout(text, [&](unsigned char c, long penX) {
-    const TFontTable::TGlyph& mask = table.Glyph(c);
-    const long long originX = penX + mask.Left;
-    const long long originY = static_cast<long long>(ascent) + mask.Top;
-    // Glyphs stay inside their cell.
-    const int mx0 = static_cast<int>(std::max(0LL, -originX));
-    const int mx1 = static_cast<int>(std::min<long long>(mask.Width, width - originX));
-    const int my0 = static_cast<int>(std::max(0LL, -originY));
-    const int my1 = static_cast<int>(std::min<long long>(mask.Height, height - originY));
-    for (int my = my0; my < my1; ++my) {
-      const long long v = originY + my;
-      const std::uint8_t* row = mask.Pixels.data() + static_cast<std::size_t>(my) * static_cast<std::size_t>(mask.Width);
-      for (int mx = mx0; mx < mx1; ++mx) {
-        if (row[mx] == 0) continue;
-        const long long u = originX + mx;
-        const long long px = x + u * du[0] + v * dv[0];
-        const long long py = y + u * du[1] + v * dv[1];
+    const TFontTable::TGlyph& glyph = table.Glyph(c);
+    if (cellInside && penX + glyph.Left >= 0 && penX + glyph.Left + glyph.Width <= width && ascent + glyph.Top >= 0 &&
+        ascent + glyph.Top + glyph.Height <= height) {
+      // The usual case: the glyph lies whole inside its cell and the picture.
+      std::uint8_t* glyphOrigin = origin + penX * stepU + ascent * stepV;
+      for (const TFontTable::TRun& run : glyph.Runs) {
+        std::uint8_t* at = glyphOrigin + run.X0 * stepU + run.Y * stepV;
+        for (int n = run.X1 - run.X0; n > 0; --n, at += stepU) *at = ink;
+      }
+      return;
+    }
+    for (const TFontTable::TRun& run : glyph.Runs) {
+      const long long v = static_cast<long long>(ascent) + run.Y;
+      if (v < 0 || v >= height) continue;
+      const long long u0 = std::max<long long>(penX + run.X0, 0);
+      const long long u1 = std::min<long long>(penX + run.X1, width);
+      if (u0 >= u1) continue;
+      if (FAngle == 0) {
+        const long long py = y + v;
+        const long long px0 = std::max<long long>(x + u0, 0);
+        const long long px1 = std::min<long long>(x + u1, pictureWidth);
+        if (py < 0 || py >= pictureHeight || px0 >= px1) continue;
+        // Most runs are a stem or two wide: stored directly rather than through a call.
+        std::uint8_t* at = FPicture->Row(static_cast<int>(py)) + px0;
+        for (long long n = px1 - px0; n > 0; --n) *at++ = ink;
+        continue;
+      }
+      if (cellInside) {
+        std::uint8_t* at = origin + u0 * stepU + v * stepV;
+        for (long long n = u1 - u0; n > 0; --n, at += stepU) *at = ink;
+        continue;
+      }
+      for (long long u = u0; u < u1; ++u) {
+        const auto [px, py] = place(u, v);
         if (px < 0 || py < 0 || px >= pictureWidth || py >= pictureHeight) continue;
         FPicture->Row(static_cast<int>(py))[px] = ink;
       }

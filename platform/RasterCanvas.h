@@ -83,6 +83,10 @@ private:
   void Clear();
   void Fill(long long left, long long top, long long right, long long bottom, std::uint8_t index);
   void FlushSpans();
+  // Notes an area drawn since the last fill of the whole picture.
+  void Touched(long long left, long long top, long long right, long long bottom);
+  // Whether the area is still as the last whole fill left it, every row the same.
+  bool Untouched(int left, int top, int right, int bottom) const;
   // Draws through QPainter onto a scratch picture and copies what it painted: for lines at an
   // angle and decorated text, which symbols never use.
   template <typename TDraw>
@@ -105,6 +109,9 @@ private:
   QPoint FPos;
   unsigned FTextAlign = TA_LEFT | TA_TOP;
   std::vector<TSpan> FSpans;
+  int FPenIndex = -1;  // the pen's palette index in this picture, once known
+  // Areas drawn on since the picture was last filled whole; rows outside them are alike.
+  std::vector<TRect> FTouched;
   std::vector<int> FBands;
   std::vector<const TSpan*> FActive;
   std::vector<std::uint8_t> FScratch;
