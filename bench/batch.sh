@@ -6,14 +6,17 @@
 # Usage: bench/batch.sh [BUILD_DIR] [LINES]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${1:-$root/build-bench}"
+build="$(cd "${1:-$root/build-bench}" && pwd)"
 lines="${2:-10000}"
 cli="$build/bin/zimbrel-cli"
 [ -x "$cli" ] || { echo "batch.sh: build zimbrel-cli first (make bench)" >&2; exit 2; }
 command -v zint >/dev/null || { echo "batch.sh: zint is not installed (scripts/install-deps.sh bench)" >&2; exit 2; }
 command -v hyperfine >/dev/null || { echo "batch.sh: hyperfine is not installed" >&2; exit 2; }
 
-work="$(mktemp -d)"
+# In memory when the system offers it: the files' way to the disk is the same for both
+# tools, and on a shared machine it is most of the noise.
+tmp="${BENCH_TMP:-$([ -d /dev/shm ] && [ -w /dev/shm ] && echo /dev/shm || echo "${TMPDIR:-/tmp}")}"
+work="$(mktemp -d "$tmp/zimbrel-bench.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 export QT_QPA_PLATFORM=offscreen
 runs="${RUNS:-5}"

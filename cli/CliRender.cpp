@@ -403,25 +403,29 @@ int RunBatch(const TCliOptions& options, std::FILE* err) {
   // memory stays flat however long the batch.
   const std::size_t chunkLines = jobs == 1 ? 1 : 64 * static_cast<std::size_t>(jobs);
   std::vector<TBatchItem> chunk;
+  std::vector<char> line(static_cast<std::size_t>(MaxLineBytes) + 2);
   bool atEnd = false;
   while (!atEnd) {
     chunk.clear();
     while (chunk.size() < chunkLines) {
-      QByteArray raw = input.readLine(MaxLineBytes + 1);
-      if (raw.isEmpty()) {  // the end, or a read error reported below
+      // Into one buffer for the whole batch: a line's bound is far more than a line needs.
+      qint64 length = input.readLine(line.data(), static_cast<qint64>(line.size()));
+      if (length <= 0) {  // the end, or a read error reported below
         atEnd = true;
         break;
       }
       ++number;
       bool tooLong = false;
-      if (!raw.endsWith('\n') && !input.atEnd()) {
+      const auto endsLine = [&line](qint64 n) { return n > 0 && line[static_cast<std::size_t>(n - 1)] == '\n'; };
+      if (!endsLine(length) && !input.atEnd()) {
         // Drop the rest of the line without keeping it.
         tooLong = true;
-        QByteArray rest;
-        do rest = input.readLine(MaxLineBytes + 1);
-        while (!rest.isEmpty() && !rest.endsWith('\n'));
+        qint64 rest = 0;
+        do rest = input.readLine(line.data(), static_cast<qint64>(line.size()));
+        while (rest > 0 && !endsLine(rest));
       }
-      if (raw.endsWith('\n')) raw.chop(1);
+      if (!tooLong && endsLine(length)) --length;
+      QByteArray raw(line.data(), tooLong ? 0 : length);
       TBatchItem item;
       item.Number = number;
       if (tooLong) {
@@ -429,18 +433,19 @@ int RunBatch(const TCliOptions& options, std::FILE* err) {
         chunk.push_back(std::move(item));
         continue;
       }
-      TBatchLine line = ParseBatchLine(raw);
-      if (line.Blank) continue;
-      if (!line.Error.isEmpty()) {
-        item.Outcome = {ExitFailed, line.Error};
+      TBatchLine parsed = ParseBatchLine(raw);
+      if (parsed.Blank) continue;
+      if (!parsed.Error.isEmpty()) {
+        item.Outcome = {ExitFailed, parsed.Error};
         chunk.push_back(std::move(item));
         continue;
       }
-      const QString name = line.Name.isEmpty() ? QString::number(number).rightJustified(6, QLatin1Char('0')) : line.Name;
+      const QString name =
+          parsed.Name.isEmpty() ? QString::number(number).rightJustified(6, QLatin1Char('0')) : parsed.Name;
       // Joined by hand: QDir::filePath takes a name starting with ":" for a resource path.
       item.Target = dir + QLatin1Char('/') + name + QLatin1Char('.') + extension;
-      item.Text = std::move(line.Text);
-      item.TextBytes = std::move(line.TextBytes);
+      item.Text = std::move(parsed.Text);
+      item.TextBytes = std::move(parsed.TextBytes);
       chunk.push_back(std::move(item));
     }
 
