@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdlib>
 #include <memory>
 #include <cmath>
@@ -183,8 +184,11 @@ TColourOrder ColoursPresent(const TRasterPicture& picture) {
   TColourOrder order;
   order.Position.fill(-1);
   const std::size_t palette = picture.Palette.size();
+  const auto width = static_cast<std::size_t>(picture.Width);
   for (int y = 0; y < picture.Height && order.Colours.size() < palette; ++y) {
     const std::uint8_t* row = picture.Row(y);
+    // A symbol's rows repeat: a row like the one above holds no new colour.
+    if (y > 0 && std::memcmp(row, picture.Row(y - 1), width) == 0) continue;
     int last = -1;
     for (int x = 0; x < picture.Width; ++x) {
       const int index = row[x];
@@ -209,6 +213,16 @@ void PackRow(const std::uint8_t* row, int width, int bits, const std::array<int,
   }
   const int perByte = 8 / bits;
   int x = 0;
+  if (std::endian::native == std::endian::little && bits == 1 && position[0] == 0 && position[1] == 1) {
+    // Two colours at indices 0 and 1, in table order (the usual symbol): the bytes are the
+    // bits already; eight of them become one byte in one multiplication. Only indices 0 and
+    // 1 occur, since no other colour is present.
+    for (; x + 8 <= width; x += 8) {
+      std::uint64_t eight = 0;
+      std::memcpy(&eight, row + x, 8);
+      *out++ = static_cast<unsigned char>((eight * 0x8040201008040201ULL) >> 56);
+    }
+  }
   for (; x + perByte <= width; x += perByte) {
     unsigned byte = 0;
     for (int k = 0; k < perByte; ++k) byte = (byte << bits) | static_cast<unsigned>(position[row[x + k]]);
@@ -309,7 +323,14 @@ QByteArray EncodeBmp(const TRasterPicture& picture) {
     *p++ = static_cast<unsigned char>(qRed(c));
     *p++ = 0;
   }
-  for (int y = picture.Height - 1; y >= 0; --y, p += rowBytes) PackRow(picture.Row(y), picture.Width, bits, order.Position, p);
+  const auto width = static_cast<std::size_t>(picture.Width);
+  for (int y = picture.Height - 1; y >= 0; --y, p += rowBytes) {
+    // A row like the one packed before it is that row's copy.
+    if (y < picture.Height - 1 && std::memcmp(picture.Row(y), picture.Row(y + 1), width) == 0)
+      std::memcpy(p, p - rowBytes, rowBytes);
+    else
+      PackRow(picture.Row(y), picture.Width, bits, order.Position, p);
+  }
   return out;
 }
 
@@ -322,9 +343,13 @@ QByteArray EncodePng(const TRasterPicture& picture) {
   const std::size_t rawSize = (rowBytes + 1) * static_cast<std::size_t>(picture.Height);
   std::vector<unsigned char> raw(rawSize);
   unsigned char* row = raw.data();
+  const auto width = static_cast<std::size_t>(picture.Width);
   for (int y = 0; y < picture.Height; ++y, row += rowBytes + 1) {
     row[0] = 0;  // no filter: a symbol's rows repeat, which the compressor finds by itself
-    PackRow(picture.Row(y), picture.Width, bits, order.Position, row + 1);
+    if (y > 0 && std::memcmp(picture.Row(y), picture.Row(y - 1), width) == 0)
+      std::memcpy(row + 1, row + 1 - (rowBytes + 1), rowBytes);
+    else
+      PackRow(picture.Row(y), picture.Width, bits, order.Position, row + 1);
   }
   libdeflate_compressor* compressor = Compressor();
   if (compressor == nullptr) return {};
