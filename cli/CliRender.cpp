@@ -193,7 +193,7 @@ TOutcome TRenderer::WriteSvg(const QString& text, const QString& fileName) {
   std::unique_ptr<TBitmap> bitmap = FBarcode.GetBitmap();
   if (!FBarcode.LastRenderingDrewSymbol()) return NotDrawn(text);
   const auto& drawing = dynamic_cast<TSvgBitmap&>(*bitmap);
-  const TOutcome saved = SaveAtomically(fileName, cli::WriteSvg(drawing), FDurable, FRefuseLinks);
+  const TOutcome saved = SaveAtomically(fileName, zimbrel::WriteSvg(drawing), FDurable, FRefuseLinks);
   if (saved.Code != ExitOk || !FOptions.Verify) return saved;
   return VerifyImage(fileName, RenderToImage(drawing));
 }
