@@ -405,16 +405,19 @@ QString WriteFile(const QString& fileName, const QByteArray& bytes, bool durable
   // Something is there already. A link is followed to what it names.
   struct stat info {};
   QByteArray target = path;
-  if (refuseLinks && ::lstat(path.constData(), &info) == 0 && S_ISLNK(info.st_mode))
-    return QStringLiteral("it is a symbolic link; not replaced");
-  if (::stat(path.constData(), &info) != 0) return ErrnoText(errno);
+  if (::lstat(path.constData(), &info) != 0) return ErrnoText(errno);
+  const bool link = S_ISLNK(info.st_mode);
+  if (link && refuseLinks) return QStringLiteral("it is a symbolic link; not replaced");
+  if (link && ::stat(path.constData(), &info) != 0) return ErrnoText(errno);
   if (S_ISDIR(info.st_mode)) return QStringLiteral("it is a directory");
   // A device or a pipe cannot be replaced by a finished file: that would put a plain file in
   // place of the device node. It is written directly instead.
   if (!S_ISREG(info.st_mode)) return WriteToDevice(fileName, bytes);
-  if (char* resolved = ::realpath(path.constData(), nullptr)) {
-    target = resolved;
-    std::free(resolved);
+  if (link) {
+    if (char* resolved = ::realpath(path.constData(), nullptr)) {
+      target = resolved;
+      std::free(resolved);
+    }
   }
 
   // An existing file: a finished copy beside it takes its name in one step.
