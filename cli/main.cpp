@@ -28,15 +28,16 @@ int main(int argc, char** argv) {
   // Help, the version, usage errors and --explain draw nothing: they start no GUI stack.
   QStringList arguments;
   for (int i = 0; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
-  TParseOutcome parsed = ParseCommandLine(arguments);
+  const TParseOutcome parsed = ParseCommandLine(arguments);
   const bool draws = parsed.Kind == TParseOutcome::Run && (parsed.Options.IsBatch() || parsed.Options.Format != TOutputFormat::None);
+  // Fonts need a GUI application; the offscreen platform gives one without a display. It gets
+  // the program's name only: the command line is ours, and Qt would otherwise take options
+  // such as --style as its own.
+  int qtArgc = 1;
   std::unique_ptr<QGuiApplication> app;
-  if (draws || parsed.Kind == TParseOutcome::UsageError) {
-    // Fonts need a GUI application; the offscreen platform gives one without a display. It
-    // also takes Qt's own options off the command line, which is then parsed as it remains.
+  if (draws) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    app = std::make_unique<QGuiApplication>(argc, argv);
-    parsed = ParseCommandLine(QCoreApplication::arguments());
+    app = std::make_unique<QGuiApplication>(qtArgc, argv);
   }
 
   switch (parsed.Kind) {

@@ -78,7 +78,11 @@ const TRow Rows[] = {
     {{"--bar-color", "FFFFFF", "AB", "-o", "white.pdf", "--verify"}, 1, "", nullptr, "", "", "verify failed"},
     {{"--bar-color", "FFFFFF", "AB", "-o", "white.bmp", "--verify"}, 1, "", nullptr, "", "", "verify failed"},
 
-    // 33-38: usage errors: one line, a hint, nothing written.
+    // 33-34: the long option names are the program's own, not the GUI toolkit's.
+    {{"--style", "ean8", "1234567", "-o", "long.png"}, 0, "", "long.png", "EAN-8", "12345670", ""},
+    {{"--style=bogus", "AB"}, 2, "", nullptr, "", "", "unknown style"},
+
+    // 35-40: usage errors: one line, a hint, nothing written.
     {{"--density", "0", "AB", "-o", "u.png"}, 2, "", "u.png", "", "", "--density must be a whole number"},
     {{"--height", "-1", "AB", "-o", "u.png"}, 2, "", "u.png", "", "", "--height"},
     {{"--height", "nan", "AB"}, 2, "", nullptr, "", "", "--height"},
@@ -86,7 +90,7 @@ const TRow Rows[] = {
     {{"-o", "u.jpg", "AB"}, 2, "", "u.jpg", "", "", "cannot tell the format"},
     {{"-s", "maxi", "AB"}, 2, "", nullptr, "", "", "unknown style"},
 
-    // 39-41: output errors.
+    // 41-43: output errors.
     {{"AB", "-o", "missing/x.png"}, 3, "", "missing/x.png", "", "", "cannot write \"missing/x.png\""},
     {{"AB", "-o", "missing/x.bmp"}, 3, "", "missing/x.bmp", "", "", "missing/x.bmp"},
     {{"AB", "-o", "missing/x.pdf"}, 3, "", "missing/x.pdf", "", "", "cannot write"},
