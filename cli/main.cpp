@@ -30,7 +30,9 @@ int main(int argc, char** argv) {
   QStringList arguments;
   for (int i = 0; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
   const TParseOutcome parsed = ParseCommandLine(arguments);
-  const bool draws = parsed.Kind == TParseOutcome::Run && (parsed.Options.IsBatch() || parsed.Options.Format != TOutputFormat::None);
+  const bool labels = parsed.Options.Labels && !parsed.Options.Labels->ListLayouts;
+  const bool draws = parsed.Kind == TParseOutcome::Run &&
+                     (parsed.Options.IsBatch() || parsed.Options.Format != TOutputFormat::None || labels);
   // Fonts need a GUI application; the offscreen platform gives one without a display. It gets
   // the program's name only: the command line is ours, and Qt would otherwise take options
   // such as --style as its own.
