@@ -146,10 +146,14 @@ TRenderer::TRenderer(const TCliOptions& options) : FOptions(options) {
   if (options.FontSize) font.Size = *options.FontSize;
   FBarcode.SetFont(font);
   FBarcode.SetBarWidthMM(options.BarWidthMM);
+  FBarcode.SetBearerBars(options.BearerBars);
 }
 
-TOutcome TRenderer::CannotEncode(const QString& text) const {
-  return {ExitFailed, QStringLiteral("cannot encode \"%1\" as %2").arg(Printable(text), StyleName(FOptions.Style))};
+TOutcome TRenderer::CannotEncode(const QString& text, const std::string& reason) const {
+  QString message = QStringLiteral("cannot encode \"%1\" as %2").arg(Printable(text), StyleName(FOptions.Style));
+  if (!reason.empty())
+    message += QStringLiteral(": ") + Printable(QString::fromLatin1(reason.data(), static_cast<qsizetype>(reason.size())));
+  return {ExitFailed, message};
 }
 
 bool TRenderer::Encodable(std::string& encoded) {
@@ -162,7 +166,7 @@ bool TRenderer::Encodable(std::string& encoded) {
 // The engine draws no symbol for a refused text, and also for one whose symbol has no size.
 TOutcome TRenderer::NotDrawn(const QString& text) {
   std::string encoded;
-  if (!Encodable(encoded)) return CannotEncode(text);
+  if (!Encodable(encoded)) return CannotEncode(text, FBarcode.LastRefusal());
   return {ExitFailed, QStringLiteral("\"%1\" gives a symbol with no size at this height and resolution").arg(Printable(text))};
 }
 
@@ -171,8 +175,8 @@ TOutcome TRenderer::Explain(const QString& text, const std::optional<std::string
   try {
     FBarcode.SetText(*bytes);
     std::string encoded;
-    if (!Encodable(encoded)) return CannotEncode(text);
-    lines = "text: " + ExplainText(FBarcode.Code()) + "\ntokens: " + ExplainTokens(FBarcode.SplitTokens(encoded)) +
+    if (!Encodable(encoded)) return CannotEncode(text, FBarcode.LastRefusal());
+    lines = "text: " + ExplainText(FBarcode.Code()) + "\ntokens: " + ExplainTokens(FBarcode.NamedTokens(encoded)) +
             "\naddon: " + ExplainTokens(FBarcode.SplitTokens(FBarcode.AddOnEncoded())) + "\n";
   } catch (const EBarcodeError& e) {
     return {ExitFailed, EngineMessage(e)};
@@ -181,7 +185,7 @@ TOutcome TRenderer::Explain(const QString& text, const std::optional<std::string
 }
 
 std::string TRenderer::ExplainLastRendering() const {
-  return "text: " + ExplainText(FBarcode.Code()) + "\ntokens: " + ExplainTokens(FBarcode.SplitTokens(FBarcode.Encoded())) +
+  return "text: " + ExplainText(FBarcode.Code()) + "\ntokens: " + ExplainTokens(FBarcode.NamedTokens(FBarcode.Encoded())) +
          "\naddon: " + ExplainTokens(FBarcode.SplitTokens(FBarcode.AddOnEncoded())) + "\n";
 }
 
