@@ -64,6 +64,41 @@ TConsume Consume(const std::vector<int>& units, std::size_t i, int set, int latc
   return {};
 }
 
+// Digits that code set C takes from position i on, in pairs, across FNC1.
+int PairedDigits(const std::vector<int>& units, std::size_t i) {
+  int digits = 0;
+  while (i < units.size()) {
+    if (units[i] == Code128FNC1Unit) {
+      ++i;
+    } else if (IsDigitUnit(units[i]) && i + 1 < units.size() && IsDigitUnit(units[i + 1])) {
+      digits += 2;
+      i += 2;
+    } else {
+      break;
+    }
+  }
+  return digits;
+}
+
+// Consecutive digits from position i on.
+std::size_t DigitRun(const std::vector<int>& units, std::size_t i) {
+  std::size_t k = i;
+  while (k < units.size() && IsDigitUnit(units[k])) ++k;
+  return k - i;
+}
+
+// The code set of the first unit that only one of A and B holds: a control character (A) or
+// a lower-case letter and the like (B); B when there is none.
+int FirstOnlyIn(const std::vector<int>& units) {
+  for (const int u : units) {
+    if (u == Code128FNC1Unit) continue;
+    const int base = u & 0x7F;
+    if (!InSet(base, SetB)) return SetA;
+    if (!InSet(base, SetA)) return SetB;
+  }
+  return SetB;
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> Code128Shortest(const std::vector<int>& units) {
@@ -104,13 +139,16 @@ std::vector<std::uint8_t> Code128Shortest(const std::vector<int>& units) {
     }
   }
 
-  // The start: among equally short symbols, B, then C, then A.
-  int set = SetB;
+  // The start. Among equally short symbols the choice follows the common rules of thumb that
+  // other encoders follow, so that equal data gives equal symbols: C before a run of four
+  // digits or more, A when a control character comes before any lower-case letter, else B.
   int total = Unreachable;
-  for (int s : {SetB, SetC, SetA}) {
-    const int t = best[0][static_cast<std::size_t>(State(s, 0))];
-    if (t < total) total = t, set = s;
-  }
+  for (int s : {SetA, SetB, SetC}) total = std::min(total, best[0][static_cast<std::size_t>(State(s, 0))]);
+  const auto optimalStart = [&](int s) { return best[0][static_cast<std::size_t>(State(s, 0))] == total; };
+  int set = SetB;
+  if (optimalStart(SetC) && PairedDigits(units, 0) >= 4) set = SetC;
+  else if (optimalStart(SetA) && (!optimalStart(SetB) || FirstOnlyIn(units) == SetA)) set = SetA;
+  else if (!optimalStart(SetB)) set = SetC;
   int latch = 0;
   std::vector<std::uint8_t> values;
   values.reserve(static_cast<std::size_t>(total) + 1);
@@ -121,6 +159,14 @@ std::vector<std::uint8_t> Code128Shortest(const std::vector<int>& units) {
   while (i < n) {
     const int target = best[i][static_cast<std::size_t>(State(set, latch))];
     bool done = false;
+    // In A or B, a run of an even number of four digits or more goes to C when that is as
+    // short (an odd run leaves its first digit here).
+    if (set != SetC && 1 + best[i][static_cast<std::size_t>(State(SetC, latch))] == target &&
+        PairedDigits(units, i) >= 4 && DigitRun(units, i) % 2 == 0) {
+      emit(CodeC);
+      set = SetC;
+      continue;
+    }
     // Encode the unit in this state when that is as short as anything else...
     for (TStep step : {StepDirect, StepShift}) {
       const TConsume c = Consume(units, i, set, latch, step);
