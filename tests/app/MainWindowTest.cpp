@@ -191,7 +191,13 @@ private slots:
     QTest::newRow("RBLeft") << "RBLeft" << QRect(11, 19, 57, 15) << "Left";
     QTest::newRow("RBRight") << "RBRight" << QRect(11, 48, 49, 16) << "Right";
     QTest::newRow("RBCenter") << "RBCenter" << QRect(12, 78, 53, 16) << "Center";
-    QTest::newRow("RGStyle") << "RGStyle" << QRect(506, 13, 236, 103) << "Barcode Type";
+    QTest::newRow("RGStyle") << "RGStyle" << QRect(506, 13, 236, 119) << "Barcode Type";
+    // The ten in two columns of five as ever; the three of shipping labels in a row below.
+    QTest::newRow("RGStyle0") << "RGStyle0" << QRect(8, 16, 112, 16) << "Code 39";
+    QTest::newRow("RGStyle9") << "RGStyle9" << QRect(120, 80, 112, 16) << "UPC E";
+    QTest::newRow("RGStyle10") << "RGStyle10" << QRect(8, 96, 74, 16) << "Code 128";
+    QTest::newRow("RGStyle11") << "RGStyle11" << QRect(82, 96, 74, 16) << "GS1-128";
+    QTest::newRow("RGStyle12") << "RGStyle12" << QRect(156, 96, 74, 16) << "ITF-14";
     QTest::newRow("Panel1") << "Panel1" << QRect(10, 136, 745, 335) << "";
     QTest::newRow("Image") << "Image" << QRect(4, 4, 737, 327) << "";
     QTest::newRow("Button2") << "Button2" << QRect(130, 489, 75, 23) << "&Clipboard";
@@ -241,7 +247,7 @@ private slots:
   void tabOrder() {
     const QStringList expected{"EValue",       "EAddOn",       "SEDensity",    "RGRotation0", "RGRotation1",
                                "RGRotation2",  "RGRotation3",  "RBLeft",       "RBRight",     "RBCenter",
-                               "RGStyle0",     "RGStyle9",     "CBShowValue",  "CBCheckCRC",  "yukseklik",
+                               "RGStyle0",     "RGStyle9",     "RGStyle12",    "CBShowValue",  "CBCheckCRC",  "yukseklik",
                                "BSave",        "BFont",        "BKColor",      "BBarColor",   "Button1",
                                "Button2",      "Button3"};
     QStringList chain;
@@ -277,7 +283,9 @@ private slots:
   // A character outside Latin-1 never becomes a stand-in the symbol would encode: every style
   // shows the error picture, with the check on and off.
   void textOutsideLatin1() {
-    const QString valid[] = {"CODE39", "ABC", "Abc", "1234", "1234", "A123B", "5512345", "869050451111", "03600029145", "123456"};
+    const QString valid[] = {"CODE39", "ABC",   "Abc", "1234", "1234", "A123B", "5512345", "869050451111", "03600029145", "123456",
+                             "Ab\u00e9", "(01)09501101530003", "09501101530003"};
+    static_assert(std::size(valid) == BarcodeStyleCount);
     for (int style = 0; style < BarcodeStyleCount; ++style) {
       W().RGStyleItems->button(style)->click();
       for (bool check : {true, false}) {
@@ -302,6 +310,26 @@ private slots:
     QVERIFY(FMessages.empty());
   }
 
+  // The styles of shipping labels: the scan line says how the symbol reads, or what is wrong
+  // with the text.
+  void shippingStyles() {
+    W().RGStyleItems->button(bsGS1_128)->click();
+    QCOMPARE(Barcode().Style(), bsGS1_128);
+    QVERIFY(!W().EAddOn->isEnabled());
+    W().EValue->setText(QStringLiteral("(17)251301"));
+    QCOMPARE(W().ScanLine->text(),
+             QStringLiteral("Does not scan: the value can't be encoded as GS1-128: (17) 251301: month 13"));
+    W().EValue->setText(QStringLiteral("(01)09501101530003(10)AB(21)7"));
+    QCOMPARE(W().ScanLine->text(), QStringLiteral("Scans as GS1-128: 0109501101530003" "10AB\\x1D" "217"));
+    W().RGStyleItems->button(bsITF14)->click();
+    W().EValue->setText(QStringLiteral("1234567890123"));
+    QCOMPARE(W().ScanLine->text(), QStringLiteral("Scans as ITF-14: 12345678901231"));
+    W().RGStyleItems->button(bsCode128)->click();
+    W().EValue->setText(QStringLiteral("Zimbrel \u00e9t\u00e9 2026"));
+    QCOMPARE(W().ScanLine->text(), QStringLiteral("Scans as Code 128: Zimbrel \u00e9t\u00e9 2026"));
+    QVERIFY(FMessages.empty());
+  }
+
   void addOnFieldFollowsStyle() {
     W().EAddOn->setText(QStringLiteral("12"));
     QCOMPARE(Barcode().AddOn(), std::string("12"));
@@ -313,9 +341,9 @@ private slots:
       QCOMPARE(W().EAddOn->text(), QStringLiteral("12"));
       QCOMPARE(Barcode().AddOn(), std::string("12"));
     }
-    // Choosing the selected item again fires nothing.
+    // Choosing the selected item (the last of the loop) again fires nothing.
     const int before = W().RefreshCount();
-    W().RGStyleItems->button(bsUPCE)->click();
+    W().RGStyleItems->button(BarcodeStyleCount - 1)->click();
     W().RGRotationItems->button(br0)->click();
     QCOMPARE(W().RefreshCount(), before);
   }
