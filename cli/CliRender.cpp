@@ -289,11 +289,15 @@ TOutcome TRenderer::VerifyPdf(const QString& fileName, const TRect& symbol) cons
   const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
   if (pdftoppm.isEmpty())
     return {ExitFailed, QStringLiteral("verify: pdftoppm is not installed (package poppler-utils)")};
-  // Only the symbol and a quiet zone around it, at three pixels a module: enough for the
-  // reader, and small whatever the page size and the printer's resolution.
+  // Only the symbol and a quiet zone around it, at three pixels a module or a few more: enough
+  // for the reader, and small whatever the page size and the printer's resolution.
   const int dpi = FOptions.EffectiveDpi(TOutputFormat::Pdf);
   const double module = FBarcode.Density() + std::nearbyint(FOptions.BarWidthMM * dpi / 25.4);
-  const double scale = 3.0 / std::max(module, 1.0);  // pixels per printer dot
+  // Where a module is a few dots, whole pixels per dot: every edge then lands on a pixel edge
+  // and no bar or quiet zone loses width to smoothing (ITF-14 has exactly the quiet zone
+  // readers ask for). Wider modules are read at three pixels a module.
+  const double wholePixels = std::ceil(3.0 / std::max(module, 1.0));
+  const double scale = module * wholePixels <= 24 ? wholePixels : 3.0 / module;  // pixels per printer dot
   const double quiet = 20 * module;
   auto px = [scale](double dots) { return static_cast<long long>(std::floor(dots * scale)); };
   const long long x0 = std::max(0LL, px(FPdfPageOffset.x() + symbol.Left - quiet));

@@ -90,7 +90,7 @@ const TRow Rows[] = {
     {{"AB", "-o", "missing/x.bmp"}, 3, "", "missing/x.bmp", "", "", "missing/x.bmp"},
     {{"AB", "-o", "missing/x.pdf"}, 3, "", "missing/x.pdf", "", "", "cannot write"},
 
-    // 42-55: the styles of shipping labels, their named tokens and their reasons for refusing.
+    // 42-56: the styles of shipping labels, their named tokens and their reasons for refusing.
     {{"--explain", "-s", "code128", "AB123456cd"}, 0,
      "text: AB123456cd\ntokens: StartB A B CodeC 12 34 56 CodeB c d #20 Stop\naddon: \n", nullptr, "", "", ""},
     {{"--explain", "-s", "code128", "\u00e9\u00e9\u00e9\tb"}, 0,
@@ -111,6 +111,9 @@ const TRow Rows[] = {
      "12345678901231", ""},
     {{"-s", "itf14", "--no-bearer", "09501101530003", "-o", "plain.svg", "--verify"}, 0, "", "plain.svg", "ITF",
      "09501101530003", ""},
+    // A print is checked with its edges on whole pixels: ITF-14 has exactly the quiet zone readers ask for.
+    {{"-s", "itf14", "1234567890123", "-r", "90", "-o", "itf14.pdf", "--verify"}, 0, "", "itf14.pdf", "ITF",
+     "12345678901231", ""},
     {{"-s", "gs1-128", "(17)251301", "-o", "no.png"}, 1, "", "no.png", "", "",
      "zimbrel-cli: cannot encode \"(17)251301\" as gs1-128: (17) 251301: month 13\n"},
     {{"-s", "gs1-128", "--explain", "(10)A\u001dB"}, 1, "", nullptr, "", "",
