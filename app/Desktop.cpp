@@ -45,6 +45,8 @@ TDesktop TDesktop::Standard() {
   return d;
 }
 
+QString ApplicationTitle() { return QStringLiteral("Varnok Zimbrle"); }
+
 QUrl WebSiteAddress() {
   const QString custom = qEnvironmentVariable(WebSiteVariable).trimmed();
   if (!custom.isEmpty()) {
@@ -82,7 +84,7 @@ void RunGuarded(const TDesktop& desktop, QWidget* parent, const std::function<vo
     message = QStringLiteral("An unexpected error occurred.");
   }
   try {
-    if (desktop.ShowError) desktop.ShowError(parent, QApplication::applicationDisplayName(), message);
+    if (desktop.ShowError) desktop.ShowError(parent, ApplicationTitle(), message);
   } catch (...) {
     // The error box itself failed; there is no one left to tell.
   }

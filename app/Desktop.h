@@ -35,6 +35,10 @@ struct TDesktop {
   static TDesktop Standard();
 };
 
+// The application's title: its name for the desktop (the window class) and the caption of
+// the error boxes. Window captions are their own, never followed by this title.
+QString ApplicationTitle();
+
 // The maker's web site, the one address behind the about picture and "Varnok &Web Site".
 // The environment variable ZIMBREL_WEB_SITE replaces it when it holds an http or https
 // address; anything else there is ignored, so only a web page can ever be opened.

@@ -15,18 +15,24 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPrintDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStatusBar>
 
 #include <cmath>
 
+#include "Contrast.h"
+#include "FontDialog.h"
 #include "PrintFo.h"
+#include "PrintPlan.h"
 #include "QtBitmap.h"
 #include "QtCanvas.h"
 #include "ScanCheck.h"
 #include "SpinEdit.h"
+#include "SymbolFile.h"
 #include "hakkinda.h"
 
 namespace zimbrel {
@@ -81,10 +87,11 @@ QButtonGroup* NewRadioGroup(QGroupBox* box, const char* const* items, int count,
   auto* group = new QButtonGroup(box);
   group->setExclusive(true);
   const int rows = (count + columns - 1) / columns;
-  const int top = 16;
+  // Below the caption, which sits in the frame's top line, and clear of the other three.
+  const int top = box->fontMetrics().height() + 2;
   const int left = 8;
-  const int rowHeight = (box->height() - top - 4) / rows;
-  const int columnWidth = (box->width() - left - 4) / columns;
+  const int rowHeight = (box->height() - top - 5) / rows;
+  const int columnWidth = (box->width() - left - 5) / columns;
   for (int i = 0; i < count; ++i) {
     auto* item = new QRadioButton(QString::fromLatin1(items[i]), box);
     item->setObjectName(box->objectName() + QString::number(i));
@@ -109,7 +116,28 @@ void AddRadioRow(QButtonGroup* group, QGroupBox* box, const char* const* items, 
   }
 }
 
+// Captions sit in the frame's top line, as desktops draw group boxes, not above it.
+const char GroupBoxStyle[] =
+    "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 6px; }"
+    "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; left: 6px; padding: 0 2px; }";
+
 bool TakesAddOn(TBarcodeStyle style) { return style == bsEAN13 || style == bsUPCA; }
+
+// The group an exclusive radio button belongs to: its button group, else its parent (where
+// automatic exclusivity applies); nullptr for any other widget.
+const QObject* RadioGroupOf(const QWidget* widget) {
+  const auto* radio = qobject_cast<const QRadioButton*>(widget);
+  if (radio == nullptr) return nullptr;
+  if (radio->group() != nullptr) return radio->group();
+  return radio->autoExclusive() ? radio->parentWidget() : nullptr;
+}
+
+QAbstractButton* CheckedIn(const QObject* group) {
+  if (const auto* buttons = qobject_cast<const QButtonGroup*>(group)) return buttons->checkedButton();
+  for (QRadioButton* radio : group->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly))
+    if (radio->isChecked() && radio->group() == nullptr) return radio;
+  return nullptr;
+}
 
 QString WithDefaultSuffix(const QString& fileName, const QString& suffix) {
   if (!QFileInfo(fileName).suffix().isEmpty() || fileName.endsWith(QLatin1Char('/'))) return fileName;
@@ -165,13 +193,6 @@ private:
 };
 
 }  // namespace
-
-std::string EngineText(const QString& text) {
-  std::string bytes;
-  bytes.reserve(static_cast<std::size_t>(text.size()));
-  for (const QChar c : text) bytes += c.unicode() <= 0xFF ? static_cast<char>(c.unicode()) : UnencodableChar;
-  return bytes;
-}
 
 TFormMain::TFormMain(TDesktop desktop, QWidget* parent) : QMainWindow(parent), FDesktop(std::move(desktop)) {
   setObjectName(QStringLiteral("FormMain"));
@@ -275,27 +296,47 @@ void TFormMain::createControls() {
               ShippingRowTop, ShippingRowHeight);
   RGStyleItems->button(bsEAN13)->setChecked(true);
 
-  // Panel1: a raised outer bevel, a border of 2 and a lowered inner bevel around the preview.
-  Panel1 = NewBevel(client, "Panel1", QFrame::Panel | QFrame::Raised, {10, 136, 745, 335});
-  NewBevel(Panel1, "Panel1Inner", QFrame::Panel | QFrame::Sunken, {3, 3, 739, 329});
-  Image = new QLabel(Panel1);
+  // Panel1: one lowered border, the same on every side, around the preview.
+  Panel1 = NewBevel(client, "Panel1", QFrame::Panel | QFrame::Sunken, {10, 136, 745, 335});
+  // A symbol larger than the panel scrolls inside it; the panel keeps its place and size.
+  ImageScroll = new QScrollArea(Panel1);
+  ImageScroll->setObjectName(QStringLiteral("ImageScroll"));
+  ImageScroll->setGeometry(4, 4, 737, 327);
+  ImageScroll->setFrameShape(QFrame::NoFrame);
+  ImageScroll->setWidgetResizable(true);
+  ImageScroll->setFocusPolicy(Qt::NoFocus);
+  Image = new QLabel;
   Image->setObjectName(QStringLiteral("Image"));
-  Image->setGeometry(4, 4, 737, 327);
   Image->setAlignment(Qt::AlignCenter);
   Image->setScaledContents(false);
+  ImageScroll->setWidget(Image);
 
   NewBevel(client, "Bevel2", QFrame::Box | QFrame::Sunken, {10, 479, 745, 40});
-  Button2 = NewButton(client, "Button2", "&Clipboard", {130, 489, 75, 23});
-  BSave = NewButton(client, "BSave", "&Save", {208, 489, 71, 23});
-  BFont = NewButton(client, "BFont", "Fo&nt", {286, 489, 71, 23});
-  BKColor = NewButton(client, "BKColor", "C&olor", {365, 489, 71, 23});
-  BBarColor = NewButton(client, "BBarColor", "&Bar color", {443, 489, 71, 23});
-  Button1 = NewButton(client, "Button1", "&Print", {521, 489, 71, 23});
-  Button3 = NewButton(client, "Button3", "&Exit", {599, 489, 71, 23});
+  // The row centred in its frame, the same gap between every two buttons.
+  const struct {
+    QPushButton** Button;
+    const char* Name;
+    const char* Caption;
+    int Width;
+  } row[] = {{&Button2, "Button2", "&Clipboard", 75}, {&BSave, "BSave", "&Save", 71},
+             {&BFont, "BFont", "Fo&nt", 71},          {&BKColor, "BKColor", "C&olor", 71},
+             {&BBarColor, "BBarColor", "&Bar color", 71}, {&Button1, "Button1", "&Print", 71},
+             {&Button3, "Button3", "&Exit", 71}};
+  constexpr int Gap = 7;
+  int rowWidth = -Gap;
+  for (const auto& b : row) rowWidth += b.Width + Gap;
+  int x = 10 + (745 - rowWidth) / 2;
+  for (const auto& b : row) {
+    *b.Button = NewButton(client, b.Name, b.Caption, {x, 489, b.Width, 23});
+    x += b.Width + Gap;
+  }
+
+  for (QGroupBox* box : {GroupBox2, RGRotation, GroupBox1, RGStyle}) box->setStyleSheet(QLatin1String(GroupBoxStyle));
 
   ScanLine = new QLabel(this);
   ScanLine->setObjectName(QStringLiteral("ScanLine"));
   ScanLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  ScanLine->setContentsMargins(6, 2, 6, 2);
   statusBar()->addWidget(ScanLine, 1);
 }
 
@@ -305,14 +346,19 @@ void TFormMain::createMenus() {
     action->setObjectName(QString::fromLatin1(name));
     return action;
   };
+  // The File menu, in its order; a new item goes in here.
   QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
   file->setObjectName(QStringLiteral("File1"));
   SAve1 = addItem(file, "SAve1", "&Copy Clipboard");
   Save2 = addItem(file, "Save2", "&Save");
+  Save2->setShortcut(QKeySequence::Save);
   Print1 = addItem(file, "Print1", "&Print");
+  Print1->setShortcut(QKeySequence::Print);
+  PrintSetup1 = addItem(file, "PrintSetup1", "Print Set&up...");
   ExportPdf1 = addItem(file, "ExportPdf1", "Export P&DF...");
   file->addSeparator()->setObjectName(QStringLiteral("N1"));
   Exit1 = addItem(file, "Exit1", "&Exit");
+  Exit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
   QMenu* properties = menuBar()->addMenu(QStringLiteral("Prope&rties"));
   properties->setObjectName(QStringLiteral("Properties1"));
@@ -323,6 +369,7 @@ void TFormMain::createMenus() {
   QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
   help->setObjectName(QStringLiteral("Help1"));
   About1 = addItem(help, "About1", "&About");
+  About1->setShortcut(QKeySequence(Qt::Key_F1));
   WebSite1 = addItem(help, "WebSite1", "Varnok &Web Site");
 }
 
@@ -340,7 +387,7 @@ void TFormMain::createComponent() {
   FQuorvBarcode = std::make_unique<TQuorvBarcode>();
   TQuorvBarcode& barcode = *FQuorvBarcode;
   barcode.SetName("QuorvBarcode");
-  barcode.SetPlatform(&FPlatform);
+  barcode.SetPlatform(&FWindowPlatform);
   barcode.SetStyle(bsEAN13);
   barcode.SetText("8690504511113");
   barcode.SetHeightMM(15);
@@ -385,12 +432,36 @@ void TFormMain::connectHandlers() {
   connect(Save2, &QAction::triggered, this, Guard([this] { Save2Click(); }));
   connect(Print1, &QAction::triggered, this, Guard([this] { Print1Click(); }));
   connect(ExportPdf1, &QAction::triggered, this, Guard([this] { ExportPdf1Click(); }));
+  connect(PrintSetup1, &QAction::triggered, this, Guard([this] { PrintSetup1Click(); }));
   connect(Exit1, &QAction::triggered, this, Guard([this] { Exit1Click(); }));
   connect(Font1, &QAction::triggered, this, Guard([this] { Font1Click(); }));
   connect(Color1, &QAction::triggered, this, Guard([this] { Color1Click(); }));
   connect(BarColor1, &QAction::triggered, this, Guard([this] { BarColor1Click(); }));
   connect(About1, &QAction::triggered, this, Guard([this] { About1Click(); }));
   connect(WebSite1, &QAction::triggered, this, Guard([this] { WebSite1Click(); }));
+}
+
+bool TFormMain::focusNextPrevChild(bool next) {
+  QWidget* from = QApplication::focusWidget();
+  if (from == nullptr || !isAncestorOf(from)) return QMainWindow::focusNextPrevChild(next);
+  const QObject* fromGroup = RadioGroupOf(from);
+  QWidget* w = from;
+  for (int i = 0; i < 1000; ++i) {
+    w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+    if (w == from) break;
+    if (!isAncestorOf(w) || !w->isVisible() || !w->isEnabled() || w->focusProxy() != nullptr ||
+        (w->focusPolicy() & Qt::TabFocus) != Qt::TabFocus)
+      continue;
+    const QObject* group = RadioGroupOf(w);
+    if (group != nullptr && group == fromGroup) continue;
+    QWidget* target = w;
+    if (group != nullptr) {
+      if (QAbstractButton* checked = CheckedIn(group); checked != nullptr && checked->isEnabled()) target = checked;
+    }
+    target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+  }
+  return QMainWindow::focusNextPrevChild(next);
 }
 
 void TFormMain::FormCreate() {
@@ -404,7 +475,15 @@ void TFormMain::FormCreate() {
 
 void TFormMain::BarcodeChange() {
   ++FRefreshCount;
-  std::unique_ptr<TBitmap> bitmap = QuorvBarcode().GetBitmap();
+  std::unique_ptr<TBitmap> bitmap;
+  try {
+    bitmap = QuorvBarcode().GetBitmap();
+  } catch (const EBarcodeError& e) {
+    // A value too large to draw is reported where the user is typing, not in a box per
+    // keystroke, and the previous symbol goes: it is not the current value's.
+    ShowNoSymbol(QString::fromUtf8(e.what()));
+    return;
+  }
   const QImage image = BitmapImage(*bitmap);
   Image->setPixmap(QPixmap::fromImage(image));
   FPicture = std::move(bitmap);
@@ -412,21 +491,54 @@ void TFormMain::BarcodeChange() {
   UpdateScanLine();
 }
 
+void TFormMain::ShowNoSymbol(const QString& reason) {
+  FPicture.reset();
+  FPictureImage = QImage();
+  Image->setPixmap(QPixmap());
+  Image->setText(QStringLiteral("No symbol for the current value"));
+  FSymbolProblem = reason;
+  ScanLine->setText(QStringLiteral("No symbol: %1").arg(reason));
+  ScanLine->setToolTip(reason);
+}
+
+TValueInput TFormMain::CurrentValue() const {
+  TValueInput input;
+  input.Style = FQuorvBarcode->Style();
+  const QAbstractButton* item = RGStyleItems->button(input.Style);
+  input.StyleName = item != nullptr ? item->text() : QString();
+  input.Text = EValue->text();
+  input.AddOn = EAddOn->text();
+  input.Options = FQuorvBarcode->Options();
+  return input;
+}
+
 void TFormMain::UpdateScanLine() {
   TQuorvBarcode& barcode = QuorvBarcode();
+  const TValueNotes notes = ExplainValue(CurrentValue());
   if (!barcode.LastRenderingDrewSymbol()) {
-    const QAbstractButton* item = RGStyleItems->button(barcode.Style());
-    const QString style = item != nullptr ? item->text() : QString();
-    QString line = QStringLiteral("Does not scan: the value can't be encoded as %1").arg(style);
-    // The styles of shipping labels say what is wrong: "(17) 251301: month 13".
-    const std::string& reason = barcode.LastRefusal();
-    if (!reason.empty()) line += QStringLiteral(": ") + QString::fromLatin1(reason.data(), static_cast<qsizetype>(reason.size()));
-    ScanLine->setText(line);
+    const QString style = CurrentValue().StyleName;
+    const QString why = notes.Problem.isEmpty() ? QStringLiteral("the value can't be encoded as %1").arg(style) : notes.Problem;
+    FSymbolProblem = why;
+    ScanLine->setText(QStringLiteral("Does not scan: %1").arg(why));
+    ScanLine->setToolTip(QStringLiteral("The value can't be encoded as %1: %2").arg(style, why));
     return;
   }
+  FSymbolProblem.clear();
   const TScanExpectation expected = barcode.ExpectedScan();
   const TScanResult result = ScanImage(FPictureImage, TakesAddOn(barcode.Style()) && !expected.AddOn.empty());
-  ScanLine->setText(ScanStatusText(result, expected));
+  QStringList said = notes.Notes;
+  // The built-in reader sees an ideal picture; a scanner sees the colours' contrast.
+  const QString contrast = ContrastWarning(GradeContrast(ToQColor(barcode.ColorBar()), ToQColor(barcode.ColorBK())));
+  if (!contrast.isEmpty()) said.prepend(QStringLiteral("but ") + contrast);
+  QString line = ScanStatusText(result, expected);
+  if (!said.isEmpty()) line += QStringLiteral(" \u2014 ") + said.join(QStringLiteral("; "));
+  ScanLine->setText(line);
+  ScanLine->setToolTip(said.isEmpty() ? QString() : said.join(QLatin1Char('\n')));
+}
+
+void TFormMain::RequireSymbol(const QString& action) const {
+  if (!FSymbolProblem.isEmpty())
+    throw EBarcodeError(QStringLiteral("Nothing to %1: the current value has no symbol (%2).").arg(action, FSymbolProblem).toStdString());
 }
 
 void TFormMain::EValueChange() { QuorvBarcode().SetText(EngineText(EValue->text())); }
@@ -483,28 +595,36 @@ void TFormMain::Button1Click() { PrintPreview(); }
 void TFormMain::Print1Click() { PrintPreview(); }
 
 void TFormMain::SavePreview() {
-  const QString chosen = FDesktop.RunFileDialog(SaveDlg());
+  RequireSymbol(QStringLiteral("save"));
+  QFileDialog& dialog = SaveDlg();
+  const QString chosen = FDesktop.RunFileDialog(dialog);
   if (chosen.isEmpty()) return;
-  auto* picture = dynamic_cast<TQtBitmap*>(FPicture.get());
-  if (picture == nullptr) throw EBarcodeError("There is no picture to save yet");
-  picture->SaveToFile(WithDefaultSuffix(chosen, QStringLiteral("bmp")));
+  // A name without an extension takes the chosen filter's, else bmp.
+  QString suffix = FilterSuffix(dialog.selectedNameFilter());
+  if (suffix.isEmpty()) suffix = QStringLiteral("bmp");
+  SaveSymbol(QuorvBarcode(), FPlatform, FPictureImage, WithDefaultSuffix(chosen, suffix));
 }
 
 void TFormMain::CopyPreview() {
+  RequireSymbol(QStringLiteral("copy"));
   if (FPictureImage.isNull()) throw EBarcodeError("There is no picture to copy yet");
   QGuiApplication::clipboard()->setImage(FPictureImage, QClipboard::Clipboard);
 }
 
 void TFormMain::ChooseFont() {
-  QFontDialog& dialog = FontDlg();
+  TFontDialog& dialog = FontDlg();
   dialog.setCurrentFont(DialogFont(QuorvBarcode().Font()));
+  dialog.SetColor(QuorvBarcode().Font().Color);
   const std::optional<QFont> chosen = FDesktop.RunFontDialog(dialog);
   if (!chosen) return;
-  QuorvBarcode().SetFont(ComponentFont(*chosen, QuorvBarcode().Font(), FPlatform.ScreenDpiY()));
+  TFont font = ComponentFont(*chosen, QuorvBarcode().Font(), FPlatform.ScreenDpiY());
+  font.Color = dialog.Color();
+  QuorvBarcode().SetFont(font);
 }
 
 void TFormMain::ChooseColor(bool bars) {
   QColorDialog& dialog = ColorDlg();
+  dialog.setWindowTitle(bars ? QStringLiteral("Bar Color") : QStringLiteral("Background Color"));
   dialog.setCurrentColor(ToQColor(bars ? QuorvBarcode().ColorBar() : QuorvBarcode().ColorBK()));
   const std::optional<QColor> chosen = FDesktop.RunColorDialog(dialog);
   if (!chosen || !chosen->isValid()) return;
@@ -515,21 +635,62 @@ void TFormMain::ChooseColor(bool bars) {
   else QuorvBarcode().SetColorBK(color);
 }
 
+void TFormMain::PlanOn(TFormPrint& dialog, TQtPrinter* printer) {
+  if (printer == nullptr) return;
+  const TPageInfo page = PageOf(printer->Printer());
+  dialog.SetPlanner([this, page](double left, double top, double width) {
+    const TPrintPlan plan = PlanPrint(QuorvBarcode(), page, left, top, width);
+    return TFormPrint::TPlanAnswer{PlanText(plan), PlanRefusal(plan, page, left, top)};
+  });
+}
+
 void TFormMain::PrintPreview() {
+  RequireSymbol(QStringLiteral("print"));
   TFormPrint dialog(this, FDesktop);
+  PlanOn(dialog, dynamic_cast<TQtPrinter*>(FWindowPlatform.CurrentPrinter()));
   if (FDesktop.RunModal(dialog) != QDialog::Accepted) return;
   QuorvBarcode().SetBarWidthMM(dialog.WidthMM);
+  RequireSymbol(QStringLiteral("print"));
+  if (auto* printer = dynamic_cast<TQtPrinter*>(FWindowPlatform.CurrentPrinter())) {
+    // The page may have changed while the dialog was open.
+    const TPageInfo page = PageOf(printer->Printer());
+    const QString refusal = PlanRefusal(PlanPrint(QuorvBarcode(), page, dialog.LeftMM, dialog.TopMM, dialog.WidthMM),
+                                        page, dialog.LeftMM, dialog.TopMM);
+    if (!refusal.isEmpty()) throw EBarcodeError(refusal.toStdString());
+  }
   QuorvBarcode().PrintBarcode(dialog.LeftMM, dialog.TopMM);
 }
 
 void TFormMain::ExportPdf1Click() {
+  RequireSymbol(QStringLiteral("export"));
   TFormPrint dialog(this, FDesktop);
-  if (FDesktop.RunModal(dialog) != QDialog::Accepted) return;
+  dialog.SetActionCaption(QStringLiteral("&Export"));
+  {
+    // The page the PDF file will have, to plan on; no file is written.
+    TQtPrinter page(QStringLiteral("export.pdf"), PdfDpi);
+    PlanOn(dialog, &page);
+    if (FDesktop.RunModal(dialog) != QDialog::Accepted) return;
+  }
   const QString chosen = FDesktop.RunFileDialog(PdfDlg());
   if (chosen.isEmpty()) return;
   QuorvBarcode().SetBarWidthMM(dialog.WidthMM);
+  RequireSymbol(QStringLiteral("export"));
   TPdfOutput output(FPlatform, WithDefaultSuffix(chosen, QStringLiteral("pdf")));
   QuorvBarcode().PrintBarcode(dialog.LeftMM, dialog.TopMM);
+}
+
+void TFormMain::PrintSetup1Click() {
+  TQtPrinter* current = FWindowPlatform.SetupPrinter();
+  if (current == nullptr || current->IsPdfFile()) throw EPrinterError("Can't find printer");
+  QPrinter setup(QPrinter::HighResolution);
+  setup.setPrinterName(current->Printer().printerName());
+  setup.setPageLayout(current->Printer().pageLayout());
+  QPrintDialog dialog(&setup, this);
+  dialog.setObjectName(QStringLiteral("PrintSetupDlg"));
+  dialog.setWindowTitle(QStringLiteral("Print Setup"));
+  dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize);
+  if (FDesktop.RunModal(dialog) != QDialog::Accepted) return;
+  FWindowPlatform.ChooseQueue(setup);
 }
 
 void TFormMain::Exit1Click() { QCoreApplication::quit(); }
@@ -553,9 +714,9 @@ QColorDialog& TFormMain::ColorDlg() {
   return *FColorDlg;
 }
 
-QFontDialog& TFormMain::FontDlg() {
+TFontDialog& TFormMain::FontDlg() {
   if (FFontDlg == nullptr) {
-    FFontDlg = new QFontDialog(this);
+    FFontDlg = new TFontDialog(this);
     FFontDlg->setObjectName(QStringLiteral("FontDlg"));
     FFontDlg->setOption(QFontDialog::ScalableFonts, true);
   }
@@ -569,7 +730,7 @@ QFileDialog& TFormMain::SaveDlg() {
     FSaveDlg->setAcceptMode(QFileDialog::AcceptSave);
     FSaveDlg->setFileMode(QFileDialog::AnyFile);
     FSaveDlg->setDefaultSuffix(QStringLiteral("bmp"));
-    FSaveDlg->setNameFilters({QStringLiteral("Bitmaps (*.bmp)"), QStringLiteral("All files (*.*)")});
+    FSaveDlg->setNameFilters(SymbolFileFilters());
   }
   return *FSaveDlg;
 }

@@ -8,6 +8,8 @@
 #include "Desktop.h"
 #include "QtPlatform.h"
 #include "QuorvBarcode.h"
+#include "ValueNotes.h"
+#include "WindowPlatform.h"
 
 class QAction;
 class QButtonGroup;
@@ -22,10 +24,13 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QRadioButton;
+class QScrollArea;
 
 namespace zimbrel {
 
 class Tabout;
+class TFontDialog;
+class TFormPrint;
 class TSpinEdit;
 
 // The main window: every control writes one property of the window's barcode, and every
@@ -39,13 +44,17 @@ public:
 
   TQuorvBarcode& QuorvBarcode() { return *FQuorvBarcode; }
   TQtPlatform& Platform() { return FPlatform; }
+  // What the barcode draws and prints on: the platform, with the Print Setup choice.
+  TWindowPlatform& WindowPlatform() { return FWindowPlatform; }
   // The dialogs and boxes the window runs; replaceable at any time.
   TDesktop& Desktop() { return FDesktop; }
   // The box "&About" shows; not owned.
   void SetAboutBox(Tabout* about) { FAbout = about; }
 
-  // The preview's picture, as saved and copied.
+  // The preview's picture, as saved and copied; empty while the settings give no picture.
   const QImage& Picture() const { return FPictureImage; }
+  // Why the current settings have no symbol to save, copy or print; empty when they have.
+  const QString& SymbolProblem() const { return FSymbolProblem; }
   // How many times the preview was redrawn.
   int RefreshCount() const { return FRefreshCount; }
 
@@ -74,6 +83,7 @@ public:
   void Button1Click();
   void Print1Click();
   void ExportPdf1Click();
+  void PrintSetup1Click();
   void Exit1Click();
   void About1Click();
   void WebSite1Click();
@@ -95,6 +105,7 @@ public:
   QGroupBox* RGStyle = nullptr;
   QButtonGroup* RGStyleItems = nullptr;
   QFrame* Panel1 = nullptr;
+  QScrollArea* ImageScroll = nullptr;  // scrolls a symbol larger than the panel
   QLabel* Image = nullptr;
   QPushButton* Button2 = nullptr;
   QPushButton* BSave = nullptr;
@@ -110,12 +121,18 @@ public:
   QAction* Save2 = nullptr;
   QAction* Print1 = nullptr;
   QAction* ExportPdf1 = nullptr;
+  QAction* PrintSetup1 = nullptr;
   QAction* Exit1 = nullptr;
   QAction* Font1 = nullptr;
   QAction* Color1 = nullptr;
   QAction* BarColor1 = nullptr;
   QAction* About1 = nullptr;
   QAction* WebSite1 = nullptr;
+
+protected:
+  // Tab enters a group of radio buttons at its checked item and leaves it with the next Tab,
+  // as desktops do; the arrow keys move within the group.
+  bool focusNextPrevChild(bool next) override;
 
 private:
   void createControls();
@@ -136,27 +153,31 @@ private:
   void ChooseColor(bool bars);
   void PrintPreview();
   void UpdateScanLine();
+  void ShowNoSymbol(const QString& reason);
+  // Raises with the reason when the current settings give no symbol.
+  void RequireSymbol(const QString& action) const;
+  // Lets the dialog show and check what its values would print on the current printer.
+  void PlanOn(TFormPrint& dialog, TQtPrinter* printer);
+  TValueInput CurrentValue() const;
 
   QColorDialog& ColorDlg();
-  QFontDialog& FontDlg();
+  TFontDialog& FontDlg();
   QFileDialog& SaveDlg();
   QFileDialog& PdfDlg();
 
   TDesktop FDesktop;
   TQtPlatform FPlatform;
+  TWindowPlatform FWindowPlatform{FPlatform};
   std::unique_ptr<TQuorvBarcode> FQuorvBarcode;
   std::unique_ptr<TBitmap> FPicture;
   QImage FPictureImage;
+  QString FSymbolProblem;
   int FRefreshCount = 0;
   Tabout* FAbout = nullptr;
   QColorDialog* FColorDlg = nullptr;
-  QFontDialog* FFontDlg = nullptr;
+  TFontDialog* FFontDlg = nullptr;
   QFileDialog* FSaveDlg = nullptr;
   QFileDialog* FPdfDlg = nullptr;
 };
-
-// The bytes a window's text hands to the engine: Latin-1, with UnencodableChar for each
-// character that has no Latin-1 byte.
-std::string EngineText(const QString& text);
 
 }  // namespace zimbrel

@@ -30,6 +30,9 @@ QLineEdit* NewEdit(QWidget* parent, const char* name, const QRect& geometry) {
   return edit;
 }
 
+// Room for the planner's line between the rows and the buttons.
+constexpr int PlanHeight = 48;
+
 }  // namespace
 
 TFormPrint::TFormPrint(QWidget* parent, TDesktop desktop) : QDialog(parent), FDesktop(std::move(desktop)) {
@@ -74,8 +77,47 @@ void TFormPrint::createControls() {
   setTabOrder(EWidth, BOK);
   setTabOrder(BOK, BCancel);
 
+  LPlan = new QLabel(this);
+  LPlan->setObjectName(QStringLiteral("LPlan"));
+  LPlan->setGeometry(9, 113, 213, PlanHeight - 4);
+  LPlan->setWordWrap(true);
+  LPlan->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  LPlan->hide();
+  for (QLineEdit* edit : {ELeft, ETop, EWidth}) connect(edit, &QLineEdit::textChanged, this, [this] { UpdatePlan(); });
+
   connect(BOK, &QPushButton::clicked, this, [this] { RunGuarded(FDesktop, this, [this] { BOKClick(); }); });
   connect(BCancel, &QPushButton::clicked, this, [this] { RunGuarded(FDesktop, this, [this] { BCancelClick(); }); });
+}
+
+void TFormPrint::SetPlanner(TPlanner planner) {
+  const bool had = static_cast<bool>(FPlanner);
+  FPlanner = std::move(planner);
+  if (!had && FPlanner) {
+    setFixedSize(width(), height() + PlanHeight);
+    for (QPushButton* button : {BOK, BCancel}) button->move(button->x(), button->y() + PlanHeight);
+    LPlan->show();
+  }
+  UpdatePlan();
+}
+
+void TFormPrint::SetActionCaption(const QString& caption) { BOK->setText(caption); }
+
+void TFormPrint::UpdatePlan() {
+  if (!FPlanner) return;
+  double left = 0;
+  double top = 0;
+  double width = 0;
+  try {
+    if (!ParseNumber(ELeft->text(), left) || !ParseNumber(ETop->text(), top) || !ParseNumber(EWidth->text(), width)) {
+      LPlan->setText(QStringLiteral("Enter the distances and the bar width as numbers."));
+      return;
+    }
+    const TPlanAnswer answer = FPlanner(left, top, width);
+    LPlan->setText(answer.Refusal.isEmpty() ? answer.Text : answer.Text + QStringLiteral("\nOff the page: not printed."));
+    LPlan->setToolTip(answer.Refusal);
+  } catch (const std::exception& e) {
+    LPlan->setText(QString::fromUtf8(e.what()));
+  }
 }
 
 void TFormPrint::FormCreate() {
@@ -135,6 +177,14 @@ void TFormPrint::BOKClick() {
   if (!Accept(ELeft, LeftMM, QStringLiteral("Left Error"))) return;
   if (!Accept(ETop, TopMM, QStringLiteral("Top Error"))) return;
   if (!Accept(EWidth, WidthMM, QStringLiteral("Bar Width Error"))) return;
+  if (FPlanner) {
+    const QString refusal = FPlanner(LeftMM, TopMM, WidthMM).Refusal;
+    if (!refusal.isEmpty()) {
+      FDesktop.ShowError(this, QStringLiteral("Error"), refusal);
+      ELeft->setFocus(Qt::OtherFocusReason);
+      return;
+    }
+  }
   accept();
 }
 

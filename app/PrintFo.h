@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <stdexcept>
 
 #include "Desktop.h"
@@ -26,6 +27,19 @@ class TFormPrint : public QDialog {
 public:
   explicit TFormPrint(QWidget* parent = nullptr, TDesktop desktop = TDesktop::Standard());
 
+  // What the three values would print: a line for the user and, when the print can't be
+  // made (the symbol off the page), why.
+  struct TPlanAnswer {
+    QString Text;
+    QString Refusal;
+  };
+  using TPlanner = std::function<TPlanAnswer(double leftMM, double topMM, double widthMM)>;
+  // With a planner the dialog shows, live, what reaches the paper under the three rows, and
+  // refuses values that would not print.
+  void SetPlanner(TPlanner planner);
+  // The caption of the button that closes the dialog with OK ("&Print", "&Export").
+  void SetActionCaption(const QString& caption);
+
   double LeftMM = 0;
   double TopMM = 0;
   double WidthMM = 0;
@@ -47,6 +61,8 @@ public:
   QLineEdit* EWidth = nullptr;
   QPushButton* BOK = nullptr;
   QPushButton* BCancel = nullptr;
+  // The planner's line; hidden without a planner.
+  QLabel* LPlan = nullptr;
 
 protected:
   void showEvent(QShowEvent* event) override;
@@ -54,8 +70,10 @@ protected:
 private:
   void createControls();
   bool Accept(QLineEdit* edit, double& field, const QString& message);
+  void UpdatePlan();
 
   TDesktop FDesktop;
+  TPlanner FPlanner;
 };
 
 }  // namespace zimbrel

@@ -1,5 +1,6 @@
 #include "hakkinda.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QUrl>
@@ -77,6 +78,14 @@ Tabout::Tabout(QWidget* parent) : QWidget(parent, Qt::Window) {
 
   OpenUrl = TDesktop::Standard().OpenUrl;
   connect(Image1, &TClickImage::Clicked, this, [this] { Image1Click(); });
+}
+
+void Tabout::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    close();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void Tabout::Image1Click() {

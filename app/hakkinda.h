@@ -44,6 +44,10 @@ public:
   TClickImage* Image1 = nullptr;
   // How an address is handed to the desktop; tests put their own here.
   std::function<void(const QUrl&)> OpenUrl;
+
+protected:
+  // Escape closes the box, as it closes a dialog.
+  void keyPressEvent(QKeyEvent* event) override;
 };
 
 }  // namespace zimbrel

@@ -238,7 +238,7 @@ TOutcome TRenderer::WriteSvg(const QString& text, const QString& fileName) {
   std::unique_ptr<TBitmap> bitmap = FBarcode.GetBitmap();
   if (!FBarcode.LastRenderingDrewSymbol()) return NotDrawn(text);
   const auto& drawing = dynamic_cast<TSvgBitmap&>(*bitmap);
-  const TOutcome saved = SaveAtomically(fileName, cli::WriteSvg(drawing), FDurable);
+  const TOutcome saved = SaveAtomically(fileName, zimbrel::WriteSvg(drawing), FDurable);
   if (saved.Code != ExitOk || !FOptions.Verify) return saved;
   return VerifyImage(fileName, RenderToImage(drawing));
 }

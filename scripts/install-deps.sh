@@ -7,8 +7,8 @@ what="${1:-test}"
 
 build_pkgs=(build-essential cmake pkg-config qt6-base-dev libzxing-dev libcups2-dev fonts-liberation fontconfig)
 run_pkgs=(qt6-qpa-plugins poppler-utils)
-test_pkgs=(libgtest-dev libgmock-dev libzint-dev zint zbar-tools xvfb xauth xclip xdotool imagemagick cups cups-client cups-bsd
-           printer-driver-cups-pdf poppler-utils)
+test_pkgs=(libgtest-dev libgmock-dev libzint-dev zint zbar-tools xvfb xauth xclip xdotool imagemagick cups cups-client
+           cups-bsd printer-driver-cups-pdf poppler-utils x11-utils librsvg2-bin)
 bench_pkgs=(libbenchmark-dev libzint-dev zint hyperfine time)
 fuzz_pkgs=(clang libclang-rt-14-dev)
 

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QClipboard>
 #include <QColorDialog>
 #include <QFile>
@@ -16,9 +17,15 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QElapsedTimer>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProcess>
+#include <QThread>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -63,6 +70,7 @@ private:
   std::function<std::optional<QFont>(QFontDialog&)> FFontAnswer;
   std::function<QString(QFileDialog&)> FFileAnswer;
   std::function<int(TFormPrint&)> FPrintAnswer;
+  std::function<int(QPrintDialog&)> FSetupAnswer;
   std::unique_ptr<TFormMain> FWindow;
   std::unique_ptr<QTemporaryDir> FDir;
 
@@ -72,6 +80,7 @@ private:
       FMessages.push_back({caption, text});
     };
     d.RunModal = [this](QDialog& dialog) {
+      if (auto* setup = qobject_cast<QPrintDialog*>(&dialog)) return FSetupAnswer ? FSetupAnswer(*setup) : int(QDialog::Rejected);
       auto* print = qobject_cast<TFormPrint*>(&dialog);
       if (print == nullptr || !FPrintAnswer) return int(QDialog::Rejected);
       return FPrintAnswer(*print);
@@ -104,11 +113,13 @@ private:
     };
   }
 
-  static QImage RenderPdf(const QString& pdf, const QString& prefix) {
+  // The page's top-left part; a page whose bars are drawn as many lines of one printer dot
+  // needs the printer's resolution to come out right.
+  static QImage RenderPdf(const QString& pdf, const QString& prefix, int dpi = 300) {
     QProcess p;
-    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"),
-                                         QStringLiteral("-singlefile"), QStringLiteral("-W"), QStringLiteral("2000"),
-                                         QStringLiteral("-H"), QStringLiteral("1200"), pdf, prefix});
+    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"),
+                                         QStringLiteral("-singlefile"), QStringLiteral("-W"), QString::number(dpi * 20 / 3),
+                                         QStringLiteral("-H"), QString::number(dpi * 4), pdf, prefix});
     if (!p.waitForFinished(30000) || p.exitCode() != 0) return {};
     return QImage(prefix + QStringLiteral(".png"));
   }
@@ -121,6 +132,7 @@ private slots:
     FFontAnswer = nullptr;
     FFileAnswer = nullptr;
     FPrintAnswer = nullptr;
+    FSetupAnswer = nullptr;
     FDir = std::make_unique<QTemporaryDir>();
     QVERIFY(FDir->isValid());
     FWindow = std::make_unique<TFormMain>(TestDesktop());
@@ -199,14 +211,14 @@ private slots:
     QTest::newRow("RGStyle11") << "RGStyle11" << QRect(82, 96, 74, 16) << "GS1-128";
     QTest::newRow("RGStyle12") << "RGStyle12" << QRect(156, 96, 74, 16) << "ITF-14";
     QTest::newRow("Panel1") << "Panel1" << QRect(10, 136, 745, 335) << "";
-    QTest::newRow("Image") << "Image" << QRect(4, 4, 737, 327) << "";
-    QTest::newRow("Button2") << "Button2" << QRect(130, 489, 75, 23) << "&Clipboard";
-    QTest::newRow("BSave") << "BSave" << QRect(208, 489, 71, 23) << "&Save";
-    QTest::newRow("BFont") << "BFont" << QRect(286, 489, 71, 23) << "Fo&nt";
-    QTest::newRow("BKColor") << "BKColor" << QRect(365, 489, 71, 23) << "C&olor";
-    QTest::newRow("BBarColor") << "BBarColor" << QRect(443, 489, 71, 23) << "&Bar color";
-    QTest::newRow("Button1") << "Button1" << QRect(521, 489, 71, 23) << "&Print";
-    QTest::newRow("Button3") << "Button3" << QRect(599, 489, 71, 23) << "&Exit";
+    QTest::newRow("ImageScroll") << "ImageScroll" << QRect(4, 4, 737, 327) << "";
+    QTest::newRow("Button2") << "Button2" << QRect(111, 489, 75, 23) << "&Clipboard";
+    QTest::newRow("BSave") << "BSave" << QRect(193, 489, 71, 23) << "&Save";
+    QTest::newRow("BFont") << "BFont" << QRect(271, 489, 71, 23) << "Fo&nt";
+    QTest::newRow("BKColor") << "BKColor" << QRect(349, 489, 71, 23) << "C&olor";
+    QTest::newRow("BBarColor") << "BBarColor" << QRect(427, 489, 71, 23) << "&Bar color";
+    QTest::newRow("Button1") << "Button1" << QRect(505, 489, 71, 23) << "&Print";
+    QTest::newRow("Button3") << "Button3" << QRect(583, 489, 71, 23) << "&Exit";
     QTest::newRow("Label1") << "Label1" << QRect(70, 23, 70, 13) << "Barcode Value";
     QTest::newRow("Label2") << "Label2" << QRect(107, 77, 35, 13) << "Density";
     QTest::newRow("Label3") << "Label3" << QRect(25, 49, 115, 13) << "Addon (UPC A, EAN 13)";
@@ -240,7 +252,7 @@ private slots:
       for (QAction* item : menu->menu()->actions()) items << (item->isSeparator() ? QStringLiteral("-") : item->text());
       seen << menu->text() + QStringLiteral(": ") + items.join(QStringLiteral(" | "));
     }
-    QCOMPARE(seen, QStringList({"&File: &Copy Clipboard | &Save | &Print | Export P&DF... | - | &Exit",
+    QCOMPARE(seen, QStringList({"&File: &Copy Clipboard | &Save | &Print | Print Set&up... | Export P&DF... | - | &Exit",
                                 "Prope&rties: &Font | &Color | &Bar Color", "&Help: &About | Varnok &Web Site"}));
   }
 
@@ -317,13 +329,12 @@ private slots:
     QCOMPARE(Barcode().Style(), bsGS1_128);
     QVERIFY(!W().EAddOn->isEnabled());
     W().EValue->setText(QStringLiteral("(17)251301"));
-    QCOMPARE(W().ScanLine->text(),
-             QStringLiteral("Does not scan: the value can't be encoded as GS1-128: (17) 251301: month 13"));
+    QCOMPARE(W().ScanLine->text(), QStringLiteral("Does not scan: (17) 251301: month 13"));
     W().EValue->setText(QStringLiteral("(01)09501101530003(10)AB(21)7"));
     QCOMPARE(W().ScanLine->text(), QStringLiteral("Scans as GS1-128: 0109501101530003" "10AB\\x1D" "217"));
     W().RGStyleItems->button(bsITF14)->click();
     W().EValue->setText(QStringLiteral("1234567890123"));
-    QCOMPARE(W().ScanLine->text(), QStringLiteral("Scans as ITF-14: 12345678901231"));
+    QCOMPARE(W().ScanLine->text(), QStringLiteral("Scans as ITF-14: 12345678901231 \u2014 check character '1' appended"));
     W().RGStyleItems->button(bsCode128)->click();
     W().EValue->setText(QStringLiteral("Zimbrel \u00e9t\u00e9 2026"));
     QCOMPARE(W().ScanLine->text(), QStringLiteral("Scans as Code 128: Zimbrel \u00e9t\u00e9 2026"));
@@ -388,7 +399,7 @@ private slots:
     QTest::addColumn<double>("whileTyping");
     QTest::addColumn<QString>("textAfter");
     QTest::addColumn<double>("after");
-    QTest::addColumn<bool>("errors");
+    QTest::addColumn<bool>("noSymbol");
     // A density of 0 is stored, drawn with 1, and then reads 1.
     QTest::newRow("density 0") << "SEDensity" << "0" << 1.0 << "1" << 1.0 << false;
     QTest::newRow("density 25") << "SEDensity" << "25" << 25.0 << "20" << 20.0 << false;
@@ -409,7 +420,7 @@ private slots:
     QFETCH(double, whileTyping);
     QFETCH(QString, textAfter);
     QFETCH(double, after);
-    QFETCH(bool, errors);
+    QFETCH(bool, noSymbol);
     auto* spin = W().findChild<TSpinEdit*>(box);
     QVERIFY(spin != nullptr);
     const auto value = [&] {
@@ -425,11 +436,10 @@ private slots:
     QTest::keyClicks(edit, typed);
     QCOMPARE(spin->Text(), typed);
     QCOMPARE(value(), whileTyping);
-    QCOMPARE(!FMessages.empty(), errors);
-    for (const TMessage& m : FMessages) {
-      QCOMPARE(m.Caption, QApplication::applicationDisplayName());
-      QVERIFY2(m.Text.contains(QStringLiteral("too large")), qPrintable(m.Text));
-    }
+    // A value that gives no symbol is said in the status line, never in a box per keystroke.
+    QVERIFY(FMessages.empty());
+    QCOMPARE(W().ScanLine->text().startsWith(QStringLiteral("No symbol: The symbol is too large to draw")), noSymbol);
+    QCOMPARE(W().Picture().isNull(), noSymbol);
 
     // Another window taking over leaves the typed value alone.
     QFocusEvent away(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
@@ -550,29 +560,159 @@ private slots:
 
   void save_data() {
     QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("filter");
     QTest::addColumn<QString>("written");
-    QTest::newRow("no extension gets bmp") << "label" << "label.bmp";
-    QTest::newRow("png name holds a bmp") << "label.png" << "label.png";
-    QTest::newRow("bmp name") << "label.bmp" << "label.bmp";
+    QTest::addColumn<QByteArray>("magic");
+    QTest::newRow("no extension gets bmp") << "label" << "Bitmaps (*.bmp)" << "label.bmp" << QByteArray("BM");
+    QTest::newRow("no extension, PNG filter") << "label" << "PNG images (*.png)" << "label.png" << QByteArray("\x89PNG");
+    QTest::newRow("png name") << "label.png" << "Bitmaps (*.bmp)" << "label.png" << QByteArray("\x89PNG");
+    QTest::newRow("bmp name") << "label.bmp" << "All files (*.*)" << "label.bmp" << QByteArray("BM");
+    QTest::newRow("svg name") << "label.SVG" << "Bitmaps (*.bmp)" << "label.SVG" << QByteArray("<?xml");
+    QTest::newRow("pdf name") << "label.pdf" << "Bitmaps (*.bmp)" << "label.pdf" << QByteArray("%PDF");
+    QTest::newRow("other name is a bitmap") << "label.dat" << "All files (*.*)" << "label.dat" << QByteArray("BM");
   }
 
+  // Save writes what the name says, and each file reads back as the preview's symbol.
   void save() {
     QFETCH(QString, typed);
+    QFETCH(QString, filter);
     QFETCH(QString, written);
+    QFETCH(QByteArray, magic);
     FFileAnswer = [&](QFileDialog& dialog) {
       if (dialog.defaultSuffix() != QLatin1String("bmp")) return QString();
-      if (dialog.nameFilters() != QStringList{"Bitmaps (*.bmp)", "All files (*.*)"}) return QString();
+      if (!dialog.nameFilters().contains(filter) || dialog.nameFilters().size() != 5) return QString();
+      dialog.selectNameFilter(filter);
       return Path(typed);
     };
     W().BSave->click();
-    QVERIFY(FMessages.empty());
+    QVERIFY2(FMessages.empty(), FMessages.empty() ? "" : qPrintable(FMessages[0].Text));
     QFile file(Path(written));
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.read(2), QByteArray("BM"));
+    QCOMPARE(file.read(magic.size()), magic);
     file.close();
-    const QImage saved(Path(written), "BMP");
-    QCOMPARE(Rgb(saved), Rgb(W().Picture()));
-    QCOMPARE(test::Decode(saved).Text, StartValue);
+    QImage read;
+    if (magic == "BM" || magic.startsWith("\x89PNG")) {
+      read = QImage(Path(written));
+      QCOMPARE(Rgb(read), Rgb(W().Picture()));
+    } else if (magic == "%PDF") {
+      read = RenderPdf(Path(written), Path(QStringLiteral("pdfpage")));
+    } else {
+      // An independent renderer reads the drawing.
+      QProcess p;
+      p.start(QStringLiteral("rsvg-convert"), {QStringLiteral("-z"), QStringLiteral("3"), QStringLiteral("-o"),
+                                               Path(QStringLiteral("svg.png")), Path(written)});
+      QVERIFY(p.waitForFinished(30000) && p.exitCode() == 0);
+      read = test::Pad(QImage(Path(QStringLiteral("svg.png"))), 40, Qt::white);
+    }
+    QVERIFY(!read.isNull());
+    const test::TDecoded decoded = test::Decode(read);
+    QCOMPARE(decoded.Format, std::string("EAN-13"));
+    QCOMPARE(decoded.Text, StartValue);
+  }
+
+  // A value too large to draw: no box while typing, no stale preview, and nothing saved,
+  // copied or printed until the value has a symbol again.
+  void tooLargeValue() {
+    const QString target = Path(QStringLiteral("kept.bmp"));
+    FFileAnswer = [&](QFileDialog&) { return target; };
+    W().BSave->click();
+    QVERIFY(FMessages.empty());
+    QFile before(target);
+    QVERIFY(before.open(QIODevice::ReadOnly));
+    const QByteArray saved = before.readAll();
+    before.close();
+
+    W().RGStyleItems->button(bsCode128B)->click();
+    W().SEDensity->SetText(QStringLiteral("20"));
+    W().EValue->setText(QString(300, QLatin1Char('W')));
+    QVERIFY(FMessages.empty());
+    QVERIFY(W().Picture().isNull());
+    QVERIFY(W().Image->pixmap().isNull());
+    QVERIFY2(W().ScanLine->text().startsWith(QStringLiteral("No symbol: The symbol is too large to draw")),
+             qPrintable(W().ScanLine->text()));
+
+    const QString clip = QStringLiteral("untouched");
+    QGuiApplication::clipboard()->setText(clip);
+    FPrintAnswer = AcceptPrint();
+    W().Save2->trigger();
+    W().Button2->click();
+    W().Print1->trigger();
+    W().ExportPdf1->trigger();
+    QCOMPARE(FMessages.size(), size_t(4));
+    for (const TMessage& m : FMessages)
+      QVERIFY2(m.Text.contains(QStringLiteral("the current value has no symbol (The symbol is too large to draw")),
+               qPrintable(m.Text));
+    QFile after(target);
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), saved);
+    QCOMPARE(QGuiApplication::clipboard()->text(), clip);
+
+    // A value that cannot be encoded is refused the same way, with its reason.
+    FMessages.clear();
+    W().EValue->setText(QStringLiteral("ab\u00e9"));
+    W().RGStyleItems->button(bsCode39)->click();
+    W().BSave->click();
+    QCOMPARE(FMessages.size(), size_t(1));
+    QVERIFY2(FMessages[0].Text.contains(QStringLiteral("'a' at position 1: Code 39 has no lower case")),
+             qPrintable(FMessages[0].Text));
+
+    // A value with a symbol again: the preview and saving come back.
+    FMessages.clear();
+    W().EValue->setText(QStringLiteral("AB"));
+    QVERIFY(!W().Picture().isNull());
+    W().BSave->click();
+    QVERIFY(FMessages.empty());
+    QVERIFY(QImage(target).size() == W().Picture().size());
+  }
+
+  // The status line: how the symbol scans, then what the rules did; the five sample values.
+  void statusNotes_data() {
+    QTest::addColumn<int>("style");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("EAN-13 short") << int(bsEAN13) << "123"
+                                  << "Scans as EAN-13: 1230000000000 \u2014 padded with zeros to 12 digits; check digit 0 completed";
+    QTest::newRow("UPC-A wrong check") << int(bsUPCA) << "036000291453"
+                                       << "Scans as UPC-A: 036000291452 \u2014 check digit replaced (3 \u2192 2)";
+    QTest::newRow("Code 128 B CRC") << int(bsCode128B) << "ABC"
+                                    << "Scans as Code 128: ABC! \u2014 CRC Check appended the check character '!' to the data";
+    QTest::newRow("Code 39 lower case") << int(bsCode39) << "ab" << "Does not scan: 'a' at position 1: Code 39 has no lower case";
+    QTest::newRow("ITF odd") << int(bsCode25Interleaved) << "12345" << "Scans as Interleaved 2 of 5: 123457 \u2014 check digit 7 appended";
+  }
+
+  void statusNotes() {
+    QFETCH(int, style);
+    QFETCH(QString, value);
+    QFETCH(QString, line);
+    W().RGStyleItems->button(style)->click();
+    W().EValue->setText(value);
+    QCOMPARE(W().ScanLine->text(), line);
+    QVERIFY(FMessages.empty());
+  }
+
+  void contrastInStatus() {
+    FColorAnswer = [](QColorDialog&) -> std::optional<QColor> { return QColor(255, 0, 0); };
+    W().BBarColor->click();
+    QVERIFY2(W().ScanLine->text().contains(QStringLiteral("low contrast under a scanner's red light: grade F")),
+             qPrintable(W().ScanLine->text()));
+    FColorAnswer = [](QColorDialog&) -> std::optional<QColor> { return QColor(0, 0, 0); };
+    W().BBarColor->click();
+    QCOMPARE(W().ScanLine->text(), QStringLiteral("Scans as EAN-13: 8690504511113"));
+  }
+
+  // A symbol larger than the panel scrolls; the panel keeps its place and size.
+  void previewScrolls() {
+    W().resize(W().size());
+    W().show();
+    const QRect panel = W().Panel1->geometry();
+    W().RGStyleItems->button(bsCode128B)->click();
+    W().EValue->setText(QString(60, QLatin1Char('W')));
+    W().RGRotationItems->button(br90)->click();
+    QVERIFY(W().Picture().height() > W().ImageScroll->height());
+    QApplication::processEvents();
+    QVERIFY(W().ImageScroll->verticalScrollBar()->maximum() > 0);
+    QCOMPARE(W().Panel1->geometry(), panel);
+    QCOMPARE(W().ImageScroll->geometry(), QRect(4, 4, 737, 327));
   }
 
   void saveFailures_data() {
@@ -609,7 +749,7 @@ private slots:
     FFileAnswer = [&](QFileDialog&) { return target; };
     W().Save2->trigger();
     QCOMPARE(FMessages.size(), size_t(1));
-    QCOMPARE(FMessages[0].Caption, QApplication::applicationDisplayName());
+    QCOMPARE(FMessages[0].Caption, ApplicationTitle());
     QVERIFY2(FMessages[0].Text.startsWith(QStringLiteral("Can't save the bitmap to")), qPrintable(FMessages[0].Text));
     QCOMPARE(W().Picture(), before);
     if (kind == QLatin1String("device")) {
@@ -641,6 +781,167 @@ private slots:
     W().SAve1->trigger();
     QCOMPARE(Rgb(QGuiApplication::clipboard()->image()), Rgb(W().Picture()));
     QCOMPARE(test::Decode(QGuiApplication::clipboard()->image()).Text, StartValue);
+  }
+
+  // Tab into a radio group lands on its checked item, and Tab leaves the group.
+  void tabIntoRadioGroup() {
+    W().RGRotationItems->button(br180)->click();
+    ShowActive();
+    W().SEDensity->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("RGRotation2"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("RBCenter"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("RGStyle7"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("RBCenter"));
+  }
+
+  // The font dialog offers the text colour beside strike-out and underline.
+  void fontColour() {
+    QString offered;
+    FFontAnswer = [&](QFontDialog& dialog) -> std::optional<QFont> {
+      auto* box = dialog.findChild<QComboBox*>(QStringLiteral("FontColor"));
+      if (box == nullptr) return std::nullopt;
+      // In the effects box, with the other effects.
+      if (box->parentWidget()->findChildren<QCheckBox*>().size() != 2) return std::nullopt;
+      offered = box->currentText();
+      box->setCurrentIndex(box->findText(QStringLiteral("Red")));
+      return dialog.currentFont();
+    };
+    W().BFont->click();
+    QCOMPARE(offered, QStringLiteral("Window Text"));
+    QCOMPARE(Barcode().Font().Color, RGBToColor(255, 0, 0));
+    // The digits under the bars are drawn in red.
+    bool red = false;
+    const QImage picture = Rgb(W().Picture());
+    for (int y = 0; y < picture.height() && !red; ++y)
+      for (int x = 0; x < picture.width() && !red; ++x) red = picture.pixelColor(x, y) == QColor(255, 0, 0);
+    QVERIFY(red);
+    QVERIFY(test::Decode(W().Picture()).Valid);
+    // A colour outside the list is offered as it is.
+    Barcode().SetFont([&] {
+      TFont f = Barcode().Font();
+      f.Color = RGBToColor(1, 2, 3);
+      return f;
+    }());
+    FFontAnswer = [&](QFontDialog& dialog) -> std::optional<QFont> {
+      offered = dialog.findChild<QComboBox*>(QStringLiteral("FontColor"))->currentText();
+      return std::nullopt;
+    };
+    W().Font1->trigger();
+    QCOMPARE(offered, QStringLiteral("#010203"));
+  }
+
+  void conventions() {
+    QCOMPARE(W().Save2->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+    QCOMPARE(W().Print1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+    QCOMPARE(W().Exit1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    QCOMPARE(W().About1->shortcut(), QKeySequence(Qt::Key_F1));
+    QStringList titles;
+    FColorAnswer = [&](QColorDialog& dialog) -> std::optional<QColor> {
+      titles << dialog.windowTitle();
+      return std::nullopt;
+    };
+    W().BKColor->click();
+    W().BarColor1->trigger();
+    QCOMPARE(titles, QStringList({"Background Color", "Bar Color"}));
+
+    Tabout about;
+    about.show();
+    QVERIFY(about.isVisible());
+    QTest::keyClick(&about, Qt::Key_Escape);
+    QVERIFY(!about.isVisible());
+  }
+
+  // The print dialog says, live, what reaches the paper, and refuses a symbol off the page.
+  void printPlanAndRefusal() {
+    const QString pdf = Path(QStringLiteral("plan.pdf"));
+    W().Platform().SetPdfOutput(pdf, 600);
+    QStringList lines;
+    FPrintAnswer = [&](TFormPrint& dialog) {
+      dialog.show();
+      lines << dialog.LPlan->text();
+      dialog.EWidth->setText(QStringLiteral("0.33"));
+      lines << dialog.LPlan->text();
+      dialog.ELeft->setText(QStringLiteral("500"));
+      lines << dialog.LPlan->text();
+      dialog.BOKClick();
+      return dialog.result();
+    };
+    W().Button1->click();
+    QCOMPARE(lines.size(), 3);
+    QVERIFY2(lines[0].startsWith(QStringLiteral("module 0.296 mm = 7 dots at 600 dpi: Density 2 + 0.20 mm; symbol ")),
+             qPrintable(lines[0]));
+    QVERIFY2(lines[1].startsWith(QStringLiteral("module 0.423 mm = 10 dots at 600 dpi: Density 2 + 0.33 mm; symbol ")),
+             qPrintable(lines[1]));
+    QVERIFY2(lines[2].endsWith(QStringLiteral("Off the page: not printed.")), qPrintable(lines[2]));
+    QCOMPARE(FMessages.size(), size_t(1));
+    QCOMPARE(FMessages[0].Caption, QStringLiteral("Error"));
+    QVERIFY2(FMessages[0].Text.contains(QStringLiteral("wholly outside the printable area of the")), qPrintable(FMessages[0].Text));
+    QVERIFY2(FMessages[0].Text.contains(QStringLiteral(" mm at 500.0, 10.0 mm")), qPrintable(FMessages[0].Text));
+    QVERIFY(!QFile::exists(pdf));
+    QCOMPARE(Barcode().BarWidthMM(), 0.2);
+    W().Platform().ClearPdfOutput();
+  }
+
+  // Print Setup without a queue says so; with the test queue (ctest runs this as
+  // app.print_queue) it chooses the paper that Print then uses.
+  void printQueue() {
+    const QString outDir = qEnvironmentVariable("ZIMBREL_CUPS_OUT");
+    if (outDir.isEmpty()) {
+      W().PrintSetup1->trigger();
+      QCOMPARE(FMessages.size(), size_t(1));
+      QCOMPARE(FMessages[0].Text, QStringLiteral("Can't find printer"));
+      QSKIP("the print queue part needs the CUPS test queue");
+    }
+    const QDir out(outDir);
+    for (const QString& old : out.entryList({QStringLiteral("*.pdf")}, QDir::Files)) QFile::remove(out.filePath(old));
+    QString title;
+    FSetupAnswer = [&](QPrintDialog& dialog) {
+      title = dialog.windowTitle();
+      dialog.printer()->setPageSize(QPageSize(QPageSize::A5));
+      return int(QDialog::Accepted);
+    };
+    W().PrintSetup1->trigger();
+    QVERIFY2(FMessages.empty(), FMessages.empty() ? "" : qPrintable(FMessages[0].Text));
+    QCOMPARE(title, QStringLiteral("Print Setup"));
+    QCOMPARE(W().WindowPlatform().ChosenQueue(), QStringLiteral("ZimbrelPDF"));
+
+    QString plan;
+    FPrintAnswer = [&](TFormPrint& dialog) {
+      dialog.show();
+      plan = dialog.LPlan->text();
+      dialog.BOKClick();
+      return dialog.result();
+    };
+    W().Print1->trigger();
+    QVERIFY2(FMessages.empty(), FMessages.empty() ? "" : qPrintable(FMessages[0].Text));
+    QVERIFY2(plan.startsWith(QStringLiteral("module ")) && plan.contains(QStringLiteral(" dpi: Density 2 + 0.20 mm")),
+             qPrintable(plan));
+
+    QElapsedTimer timer;
+    timer.start();
+    QStringList pdfs;
+    qint64 size = -1;
+    while (timer.elapsed() < 60000) {
+      pdfs = out.entryList({QStringLiteral("*.pdf")}, QDir::Files);
+      const qint64 now = pdfs.isEmpty() ? -1 : QFileInfo(out.filePath(pdfs.first())).size();
+      if (now > 0 && now == size) break;
+      size = now;
+      QThread::msleep(300);
+    }
+    QVERIFY2(!pdfs.isEmpty(), "no PDF from the queue after 60 s");
+    const QString pdf = out.filePath(pdfs.first());
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdf});
+    QVERIFY(info.waitForFinished(30000));
+    const QString pageSize = QString::fromLocal8Bit(info.readAll());
+    QVERIFY2(pageSize.contains(QStringLiteral("(A5)")), qPrintable(pageSize));
+    const test::TZbarResult read =
+        test::ZbarDecode(RenderPdf(pdf, Path(QStringLiteral("queue")), 600), FDir->path(), QStringLiteral("queue-read"));
+    QCOMPARE(read.Symbols, std::vector<std::string>{"EAN-13:" + StartValue});
   }
 
   void printToFile() {
@@ -691,7 +992,7 @@ private slots:
     W().Button1->click();
     QCOMPARE(FMessages.size(), size_t(1));
     QCOMPARE(FMessages[0].Text, QStringLiteral("Can't find printer"));
-    QCOMPARE(FMessages[0].Caption, QApplication::applicationDisplayName());
+    QCOMPARE(FMessages[0].Caption, ApplicationTitle());
     // Still usable.
     const int before = W().RefreshCount();
     W().EValue->setText(QStringLiteral("4006381333931"));
@@ -700,7 +1001,11 @@ private slots:
   }
 
   void exportPdf() {
-    FPrintAnswer = AcceptPrint(QStringLiteral("5"));
+    QString action;
+    FPrintAnswer = [&](TFormPrint& dialog) {
+      action = dialog.BOK->text();
+      return AcceptPrint(QStringLiteral("5"))(dialog);
+    };
     QString suffix;
     FFileAnswer = [&](QFileDialog& dialog) {
       suffix = dialog.defaultSuffix();
@@ -709,6 +1014,7 @@ private slots:
     W().ExportPdf1->trigger();
     QVERIFY2(FMessages.empty(), FMessages.empty() ? "" : qPrintable(FMessages[0].Text));
     QCOMPARE(suffix, QStringLiteral("pdf"));
+    QCOMPARE(action, QStringLiteral("&Export"));
     const QString pdf = Path(QStringLiteral("export.pdf"));
     const QImage page = RenderPdf(pdf, Path(QStringLiteral("export")));
     QCOMPARE(test::Decode(page).Text, StartValue);

@@ -183,7 +183,7 @@ private slots:
     QCOMPARE(FMessages.size(), size_t(1));
     QCOMPARE(FMessages[0].Text, message);
     // Refused characters get the dialog's own box; a conversion error the program's.
-    QCOMPARE(FMessages[0].Caption, focused.isEmpty() ? QApplication::applicationDisplayName() : QStringLiteral("Error"));
+    QCOMPARE(FMessages[0].Caption, focused.isEmpty() ? ApplicationTitle() : QStringLiteral("Error"));
     QVERIFY(dialog.isVisible());
     if (!focused.isEmpty()) QCOMPARE(QApplication::focusWidget()->objectName(), focused);
   }

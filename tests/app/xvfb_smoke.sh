@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts the program on a virtual X server, reads the preview from a screenshot of the screen
-# and the "&Clipboard" picture from another process, both with zbarimg, then ends the
-# program with "&Exit". Every wait is bounded: something wrong fails the test, never hangs it.
+# and the "&Clipboard" picture from another process, both with zbarimg, checks the X11 title
+# of every window it opens (each exactly its own caption), then ends the program with
+# "&Exit". Every wait is bounded: something wrong fails the test, never hangs it.
 # Usage: xvfb_smoke.sh PROGRAM WORKDIR
 set -euo pipefail
 
@@ -24,12 +25,37 @@ fail() {
 }
 
 export QT_QPA_PLATFORM=xcb
+# No print queue: printing must end in the program's error box, never on paper.
+export CUPS_SERVER=/nonexistent/zimbrel-cups.sock
 "$program" >"$work/program.log" 2>&1 &
 pid=$!
 trap 'kill "$pid" 2>/dev/null || true' EXIT
 
+# Both names the X server holds for a window, exactly the caption.
+check_title() {
+  local id="$1" expected="$2" wm net
+  wm=$(xprop -id "$id" WM_NAME | sed -n 's/^WM_NAME([A-Z0-9_]*) = "\(.*\)"$/\1/p')
+  net=$(xprop -id "$id" _NET_WM_NAME | sed -n 's/^_NET_WM_NAME([A-Z0-9_]*) = "\(.*\)"$/\1/p')
+  [ "$wm" = "$expected" ] && [ "$net" = "$expected" ] ||
+    fail "window title: WM_NAME \"$wm\", _NET_WM_NAME \"$net\"; expected \"$expected\""
+}
+
+# The first visible window with exactly that title other than the main window.
+wait_window() {
+  local title="$1" id
+  for _ in $(seq 1 40); do
+    for id in $(xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null); do
+      [ "$id" != "${win:-}" ] && { echo "$id"; return 0; }
+    done
+    sleep 0.25
+  done
+  return 1
+}
+
 win=$(timeout 20 xdotool search --sync --onlyvisible --name '^Varnok Zimbrel' 2>/dev/null | head -n 1 || true)
 [ -n "$win" ] || fail "the main window did not appear"
+check_title "$win" "Varnok Zimbrel"
+xprop -id "$win" WM_CLASS | grep -q '"Varnok Zimbrle"' || fail "the window class is not the application's name"
 
 # The first paint may come a little after the window is mapped.
 read_ok=""
@@ -58,6 +84,33 @@ for _ in $(seq 1 20); do
 done
 [ -n "$clip_ok" ] || fail "the clipboard does not hold a picture that reads as $expected"
 
+# The about box (F1), closed by Escape.
+timeout 10 xdotool key F1
+about=$(wait_window "Varnok Zimbrel") || fail "F1 did not show the about box"
+check_title "$about" "Varnok Zimbrel"
+timeout 10 xdotool windowfocus --sync "$about" && timeout 10 xdotool key Escape
+for _ in $(seq 1 20); do xdotool search --onlyvisible --name '^Varnok Zimbrel$' | grep -qx "$about" || break; sleep 0.25; done
+xdotool search --onlyvisible --name '^Varnok Zimbrel$' | grep -qx "$about" && fail "Escape did not close the about box"
+
+# The print dialog (Ctrl+P); printing without a queue gives the program's error box.
+timeout 10 xdotool windowfocus --sync "$win"
+timeout 10 xdotool key ctrl+p
+dialog=$(wait_window "Print infomation") || fail "Ctrl+P did not show the print dialog"
+check_title "$dialog" "Print infomation"
+timeout 10 xdotool windowfocus --sync "$dialog" && timeout 10 xdotool key Return
+box=$(wait_window "Varnok Zimbrle") || fail "printing without a printer showed no error box"
+check_title "$box" "Varnok Zimbrle"
+timeout 10 xdotool windowfocus --sync "$box" && timeout 10 xdotool key Return
+
+# A colour dialog is titled after what it edits.
+timeout 10 xdotool windowfocus --sync "$win"
+timeout 10 xdotool key alt+o
+colour=$(wait_window "Background Color") || fail "the background colour dialog did not appear"
+check_title "$colour" "Background Color"
+timeout 10 xdotool windowfocus --sync "$colour" && timeout 10 xdotool key Escape
+import -window root "$work/dialogs.png"
+
+timeout 10 xdotool windowfocus --sync "$win"
 timeout 10 xdotool key alt+e
 for _ in $(seq 1 40); do
   kill -0 "$pid" 2>/dev/null || break
@@ -68,4 +121,4 @@ status=0
 wait "$pid" || status=$?
 [ "$status" -eq 0 ] || fail "the program ended with status $status"
 trap - EXIT
-echo "xvfb smoke: preview and clipboard read as $expected; Exit ended the program"
+echo "xvfb smoke: preview and clipboard read as $expected; window titles exact; Exit ended the program"

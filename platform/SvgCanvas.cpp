@@ -6,7 +6,7 @@
 
 #include "QtBitmap.h"
 
-namespace zimbrel::cli {
+namespace zimbrel {
 
 namespace {
 
@@ -208,4 +208,4 @@ QByteArray WriteSvg(const TSvgBitmap& bitmap) {
   return out;
 }
 
-}  // namespace zimbrel::cli
+}  // namespace zimbrel

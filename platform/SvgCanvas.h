@@ -11,7 +11,7 @@
 #include "Platform.h"
 #include "QtCanvas.h"
 
-namespace zimbrel::cli {
+namespace zimbrel {
 
 // One recorded drawing step, in device pixels.
 struct TSvgItem {
@@ -89,4 +89,4 @@ QImage RenderToImage(const TSvgBitmap& bitmap);
 // follows the resolution.
 QByteArray WriteSvg(const TSvgBitmap& bitmap);
 
-}  // namespace zimbrel::cli
+}  // namespace zimbrel

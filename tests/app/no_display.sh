@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Without a display the program and `make run`'s script end at once with a clear message and
+# a non-zero status, rather than Qt's abort.
+# Usage: no_display.sh PROGRAM RUN_SCRIPT BUILD_DIR
+set -uo pipefail
+program="$1"
+script="$2"
+build="$3"
+fail() { echo "no display: $*" >&2; exit 1; }
+
+out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 20 "$program" 2>&1)
+status=$?
+[ "$status" -eq 1 ] || fail "the program ended with status $status: $out"
+grep -q "no display: set DISPLAY" <<<"$out" || fail "the program said: $out"
+
+out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 20 bash "$script" "$build" 2>&1)
+status=$?
+[ "$status" -ne 0 ] || fail "the run script ended with status 0"
+grep -q "no display: set DISPLAY, or use $build/bin/zimbrel-cli" <<<"$out" || fail "the run script said: $out"
+echo "no display: both end with a message and a non-zero status"
