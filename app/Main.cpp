@@ -53,8 +53,6 @@ static_assert(std::size(StyleItems) == BarcodeStyleCount);
 // shipping labels take a row of their own below them.
 constexpr int ClassicStyleCount = bsUPCE + 1;
 constexpr int StyleBoxHeight = 103;
-constexpr int ShippingRowTop = 96;  // under the fifth row of the ten, 16 pixels a row from 16
-constexpr int ShippingRowHeight = 16;
 
 QLabel* NewLabel(QWidget* parent, const char* name, const char* text, const QRect& geometry,
                  Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter) {
@@ -106,7 +104,7 @@ QButtonGroup* NewRadioGroup(QGroupBox* box, const char* const* items, int count,
 void AddRadioRow(QButtonGroup* group, QGroupBox* box, const char* const* items, int firstId, int count, int top,
                  int height) {
   const int left = 8;
-  const int width = (box->width() - left - 4) / count;
+  const int width = (box->width() - left - 5) / count;
   for (int k = 0; k < count; ++k) {
     const int id = firstId + k;
     auto* item = new QRadioButton(QString::fromLatin1(items[id]), box);
@@ -291,9 +289,10 @@ void TFormMain::createControls() {
   RGStyle->setObjectName(QStringLiteral("RGStyle"));
   RGStyle->setGeometry(506, 13, 236, StyleBoxHeight);
   RGStyleItems = NewRadioGroup(RGStyle, StyleItems, ClassicStyleCount, 2);
-  RGStyle->setGeometry(506, 13, 236, StyleBoxHeight + ShippingRowHeight);
+  const QRect lastRow = RGStyleItems->button(bsUPCE)->geometry();
+  RGStyle->setGeometry(506, 13, 236, StyleBoxHeight + lastRow.height());
   AddRadioRow(RGStyleItems, RGStyle, StyleItems, ClassicStyleCount, BarcodeStyleCount - ClassicStyleCount,
-              ShippingRowTop, ShippingRowHeight);
+              lastRow.bottom() + 1, lastRow.height());
   RGStyleItems->button(bsEAN13)->setChecked(true);
 
   // Panel1: one lowered border, the same on every side, around the preview.

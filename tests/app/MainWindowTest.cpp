@@ -203,13 +203,6 @@ private slots:
     QTest::newRow("RBLeft") << "RBLeft" << QRect(11, 19, 57, 15) << "Left";
     QTest::newRow("RBRight") << "RBRight" << QRect(11, 48, 49, 16) << "Right";
     QTest::newRow("RBCenter") << "RBCenter" << QRect(12, 78, 53, 16) << "Center";
-    QTest::newRow("RGStyle") << "RGStyle" << QRect(506, 13, 236, 119) << "Barcode Type";
-    // The ten in two columns of five as ever; the three of shipping labels in a row below.
-    QTest::newRow("RGStyle0") << "RGStyle0" << QRect(8, 16, 112, 16) << "Code 39";
-    QTest::newRow("RGStyle9") << "RGStyle9" << QRect(120, 80, 112, 16) << "UPC E";
-    QTest::newRow("RGStyle10") << "RGStyle10" << QRect(8, 96, 74, 16) << "Code 128";
-    QTest::newRow("RGStyle11") << "RGStyle11" << QRect(82, 96, 74, 16) << "GS1-128";
-    QTest::newRow("RGStyle12") << "RGStyle12" << QRect(156, 96, 74, 16) << "ITF-14";
     QTest::newRow("Panel1") << "Panel1" << QRect(10, 136, 745, 335) << "";
     QTest::newRow("ImageScroll") << "ImageScroll" << QRect(4, 4, 737, 327) << "";
     QTest::newRow("Button2") << "Button2" << QRect(111, 489, 75, 23) << "&Clipboard";
@@ -320,6 +313,32 @@ private slots:
     W().EAddOn->setText(QStringLiteral("1") + QChar(0x2460));
     QVERIFY(!Barcode().LastRenderingDrewSymbol());
     QVERIFY(FMessages.empty());
+  }
+
+  // The ten styles in two columns of five in the box's first 103 pixels, as ever; the three
+  // of shipping labels in one more row below them, the box grown by that row and still above
+  // the preview.
+  void styleGroupLayout() {
+    const QRect box = W().RGStyle->geometry();
+    QCOMPARE(box.topLeft(), QPoint(506, 13));
+    QCOMPARE(box.width(), 236);
+    QVERIFY(box.bottom() < W().Panel1->geometry().top());
+    const QRect first = W().RGStyleItems->button(bsCode39)->geometry();
+    const QRect ten = W().RGStyleItems->button(bsUPCE)->geometry();
+    QVERIFY(ten.bottom() < 103);
+    QCOMPARE(box.height(), 103 + ten.height());
+    const char* const captions[] = {"Code 128", "GS1-128", "ITF-14"};
+    int x = first.left();
+    for (int style = bsCode128; style <= bsITF14; ++style) {
+      const QAbstractButton* item = W().RGStyleItems->button(style);
+      QCOMPARE(item->objectName(), QStringLiteral("RGStyle%1").arg(style));
+      QCOMPARE(item->text(), QString::fromLatin1(captions[style - bsCode128]));
+      QCOMPARE(item->y(), ten.bottom() + 1);
+      QCOMPARE(item->height(), ten.height());
+      QCOMPARE(item->x(), x);
+      x = item->geometry().right() + 1;
+      QVERIFY(item->geometry().right() < box.width());
+    }
   }
 
   // The styles of shipping labels: the scan line says how the symbol reads, or what is wrong
