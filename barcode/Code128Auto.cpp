@@ -319,14 +319,4 @@ std::vector<std::string> TQuorvBarcode::NamedTokens(std::string_view pattern) co
   return SplitTokens(pattern);
 }
 
-std::string TQuorvBarcode::DisplayText() const {
-  if (FStyle != bsCode128) return FCode;
-  std::string shown = FCode;
-  for (char& c : shown) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0)) c = ' ';
-  }
-  return shown;
-}
-
 }  // namespace zimbrel

@@ -31,6 +31,17 @@ void PutText(TCanvas& canvas, I64 x, I64 y, const std::string& text) {
 
 }  // namespace
 
+std::string TQuorvBarcode::DisplayText() const {
+  // Code 128 carries control characters, which a font would draw as boxes or not at all.
+  if (FStyle != bsCode128) return FCode;
+  std::string shown = FCode;
+  for (char& c : shown) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0)) c = ' ';
+  }
+  return shown;
+}
+
 void TQuorvBarcode::Draw(TCanvas& canvas, const TRect& rect) {
   const bool showText = FOptions.Contains(boShowText);
   const bool eanUpc = IsEANUPC();
