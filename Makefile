@@ -1,10 +1,10 @@
 # Wraps CMake. `make run` installs, builds and starts the program; `make test` installs,
-# builds and runs every test.
+# builds and runs every test; `make package` builds the Debian package.
 BUILD ?= build
 JOBS ?= 2
 CMAKE_FLAGS ?=
 
-.PHONY: all build run test test-asan fuzz bench deps-run deps-test clean
+.PHONY: all build run test test-asan package fuzz bench deps-run deps-test clean
 
 all: build
 
@@ -31,7 +31,17 @@ test: deps-test
 	cmake --build $(BUILD) -j$(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
 
+# The Debian package $(BUILD)/zimbrel_<version>_<arch>.deb, for `apt install ./$(BUILD)/zimbrel_*.deb`.
+# Like `make run`, it needs no test framework.
+package:
+	bash scripts/install-deps.sh package
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j$(JOBS)
+	cd $(BUILD) && cpack -G DEB
+
 # Every test again with AddressSanitizer and UndefinedBehaviorSanitizer; any finding fails.
+# The package checks are left out: they test packaging, not code, and a package of
+# sanitizer-built programs is no package.
 SAN_FLAGS = -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
 test-asan: deps-test
 	cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZIMBREL_WERROR=ON \
@@ -40,7 +50,7 @@ test-asan: deps-test
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  ctest --test-dir $(BUILD)-asan --output-on-failure -j$(JOBS)
+	  ctest --test-dir $(BUILD)-asan --output-on-failure -j$(JOBS) -LE package
 
 # libFuzzer targets built with clang; FUZZ_SECONDS per target (default 60).
 FUZZ_SECONDS ?= 60

@@ -12,7 +12,8 @@ namespace zimbrel {
 
 namespace {
 
-constexpr char DefaultWebSite[] = "https://www.varnok.example/";
+// Set in the build, where the package takes its home page from.
+constexpr char DefaultWebSite[] = ZIMBREL_HOMEPAGE;
 constexpr char WebSiteVariable[] = "ZIMBREL_WEB_SITE";
 
 bool IsWebAddress(const QUrl& url) {

@@ -30,7 +30,8 @@ int main(int argc, char* argv[]) {
   // The application's name is its window class on the desktop; Qt would also append a
   // display name to every window caption, so none is set.
   QApplication::setApplicationName(zimbrel::ApplicationTitle());
-  QGuiApplication::setDesktopFileName(QStringLiteral("varnok-zimbrle"));
+  // The installed desktop entry; on Wayland it gives the window its entry and icon.
+  QGuiApplication::setDesktopFileName(QStringLiteral(ZIMBREL_APP_ID));
 
   zimbrel::TFormMain formMain;
   zimbrel::Tabout about;

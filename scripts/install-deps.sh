@@ -1,24 +1,28 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a build needs; packages already present are skipped.
-# Usage: scripts/install-deps.sh run|test|bench|fuzz
+# Usage: scripts/install-deps.sh run|test|package|bench|fuzz
 set -euo pipefail
 
 what="${1:-test}"
 
 build_pkgs=(build-essential cmake pkg-config qt6-base-dev libzxing-dev libcups2-dev fonts-liberation fontconfig)
 run_pkgs=(qt6-qpa-plugins poppler-utils)
-test_pkgs=(libgtest-dev libgmock-dev libzint-dev zint zbar-tools xvfb xauth xclip xdotool imagemagick cups cups-client
-           cups-bsd printer-driver-cups-pdf poppler-utils x11-utils librsvg2-bin)
+test_pkgs=(libgtest-dev libgmock-dev libzint-dev zint zbar-tools xvfb xauth xclip xdotool imagemagick cups cups-client cups-bsd
+           printer-driver-cups-pdf poppler-utils x11-utils librsvg2-bin
+           lintian desktop-file-utils appstream bash-completion)
+# cpack's DEB generator: dpkg-shlibdeps computes Depends, file finds the binaries.
+package_pkgs=(dpkg-dev file)
 bench_pkgs=(libbenchmark-dev libzint-dev zint hyperfine time)
 fuzz_pkgs=(clang libclang-rt-14-dev)
 
 pkgs=("${build_pkgs[@]}")
 case "$what" in
   run) pkgs+=("${run_pkgs[@]}") ;;
-  test) pkgs+=("${run_pkgs[@]}" "${test_pkgs[@]}") ;;
+  test) pkgs+=("${run_pkgs[@]}" "${test_pkgs[@]}" "${package_pkgs[@]}") ;;
+  package) pkgs+=("${run_pkgs[@]}" "${package_pkgs[@]}") ;;
   bench) pkgs+=("${run_pkgs[@]}" "${bench_pkgs[@]}") ;;
   fuzz) pkgs+=("${run_pkgs[@]}" "${test_pkgs[@]}" "${fuzz_pkgs[@]}") ;;
-  *) echo "usage: $0 run|test|bench|fuzz" >&2; exit 2 ;;
+  *) echo "usage: $0 run|test|package|bench|fuzz" >&2; exit 2 ;;
 esac
 
 missing=()
