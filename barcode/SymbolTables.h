@@ -18,8 +18,12 @@ public:
   std::string Str() const { return std::string(View()); }
   std::size_t Length() const { return FLength; }
   bool operator==(std::string_view other) const {
-    // Names are one or two bytes: the first byte settles almost every comparison.
-    return FLength == other.size() && (FLength == 0 || (FBytes[0] == other[0] && View() == other));
+    // Names are one or two bytes, compared in place: every token of every rendering passes
+    // here, and a library call per comparison costs more than the comparison.
+    if (FLength != other.size()) return false;
+    for (std::size_t i = 0; i < FLength; ++i)
+      if (FBytes[i] != other[i]) return false;
+    return true;
   }
 
 private:

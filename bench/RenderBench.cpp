@@ -36,8 +36,10 @@ const TSymbolCase Cases[] = {
     {"Code39_10", bsCode39, "ZIMBREL123", "", BARCODE_CODE39, "ZIMBREL123"},
     {"Code128B_20", bsCode128B, "Zimbrel label 000001", "", BARCODE_CODE128B, "Zimbrel label 000001"},
     {"Code128B_58", bsCode128B, std::string(58, 'x'), "", BARCODE_CODE128B, std::string(58, 'x')},
-    // libzint takes at most 60 Code 128 B symbol characters: 200 is measured for our growth only.
+    // libzint takes at most 60 Code 128 B symbol characters: 200 and 1,000 are measured for
+    // our growth only.
     {"Code128B_200", bsCode128B, std::string(200, 'x'), "", BARCODE_CODE128B, ""},
+    {"Code128B_1000", bsCode128B, std::string(1000, 'x'), "", BARCODE_CODE128B, ""},
     {"ITF_14", bsCode25Interleaved, "1234567890123", "", BARCODE_C25INTER, "12345678901231"},
     {"Codabar", bsCodabar, "A40156B", "", BARCODE_CODABAR, "A40156B"},
 };
@@ -52,16 +54,19 @@ void Configure(TQuorvBarcode& bc, const TSymbolCase& c, int density, TBarcodeRot
 }
 
 void BM_GetBitmap(benchmark::State& state, const TSymbolCase& c, int density,
-                  TBarcodeRotation rotation) {
+                  TBarcodeRotation rotation, bool text) {
   TQuorvBarcode bc;
   Configure(bc, c, density, rotation);
+  if (!text) bc.SetOptions(bc.Options().Without(boShowText));
   for (auto _ : state) {
     auto bitmap = bc.GetBitmap();
     benchmark::DoNotOptimize(bitmap.get());
   }
 }
 
-// libzint draws 2 pixels per module at scale 1; its height counts modules.
+// libzint draws 2 pixels per module at scale 1; its height counts modules. At scale 0.5
+// (density 1) it draws no text whatever show_hrt says, so density 1 is also measured against
+// our rendering with the text off.
 void BM_Zint(benchmark::State& state, const TSymbolCase& c, int density, int rotation) {
   for (auto _ : state) {
     zint_symbol* symbol = ZBarcode_Create();
@@ -107,11 +112,19 @@ void RegisterAll() {
       for (TBarcodeRotation rotation : {br0, br90}) {
         const std::string suffix = std::string(c.Name) + "/d" + std::to_string(density) + "/r" +
                                    std::to_string(rotation * 90);
-        benchmark::RegisterBenchmark(("Zimbrel/" + suffix).c_str(), BM_GetBitmap, c, density, rotation);
+        benchmark::RegisterBenchmark(("Zimbrel/" + suffix).c_str(), BM_GetBitmap, c, density, rotation, true);
+        if (density == 1)
+          benchmark::RegisterBenchmark(("ZimbrelNoText/" + suffix).c_str(), BM_GetBitmap, c, density, rotation, false);
         if (!c.ZintText.empty())
           benchmark::RegisterBenchmark(("Zint/" + suffix).c_str(), BM_Zint, c, density, rotation * 90);
       }
     }
+  }
+  // Cost with the pixels: EAN-13 at density 8 (16 times the pixels of density 2).
+  for (TBarcodeRotation rotation : {br0, br90}) {
+    const std::string suffix = "EAN13/d8/r" + std::to_string(rotation * 90);
+    benchmark::RegisterBenchmark(("Zimbrel/" + suffix).c_str(), BM_GetBitmap, Cases[0], 8, rotation, true);
+    benchmark::RegisterBenchmark(("Zint/" + suffix).c_str(), BM_Zint, Cases[0], 8, rotation * 90);
   }
   benchmark::RegisterBenchmark("PrintPdf600/EAN13", BM_PrintPdf);
   benchmark::RegisterBenchmark("WindowRefresh/EAN13", BM_WindowRefresh);

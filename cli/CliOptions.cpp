@@ -1,11 +1,14 @@
 #include "CliOptions.h"
 
 #include <QCommandLineOption>
+#include <QCoreApplication>
 #include <QCommandLineParser>
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <array>
+#include <thread>
 #include <cmath>
 #include <utility>
 
@@ -41,6 +44,7 @@ constexpr int MaxDpi = 10000;
 constexpr int MaxFontSize = 1000;
 constexpr double MaxBarWidthMM = 100.0;
 constexpr double MaxPositionMM = 10000.0;
+constexpr int MaxJobs = 256;
 // Longer names than this are refused by common file systems anyway.
 constexpr int MaxNameBytes = 200;
 
@@ -147,6 +151,11 @@ int TCliOptions::EffectiveDpi(TOutputFormat format) const {
   return format == TOutputFormat::Pdf ? DefaultPrinterDpi : DefaultBitmapDpi;
 }
 
+int TCliOptions::EffectiveJobs() const {
+  if (Jobs > 0) return Jobs;
+  return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, MaxJobs);
+}
+
 std::optional<std::string> ToLatin1(const QString& text) {
   std::string bytes;
   bytes.reserve(static_cast<std::size_t>(text.size()));
@@ -228,15 +237,23 @@ TParseOutcome ParseCommandLine(const QStringList& arguments) {
                                   QStringLiteral("DIR"));
   const QCommandLineOption format(QStringLiteral("format"), QStringLiteral("Batch: bmp, png, svg or pdf.") + DefaultNote("png"),
                                   QStringLiteral("FORMAT"));
-  const std::array<const QCommandLineOption*, 18> valueOptions{&output, &style,    &addOn, &density,  &height, &rotation,
+  const QCommandLineOption jobs(QStringLiteral("jobs"),
+                                QStringLiteral("Batch: symbols drawn at once, 1 to %1 (default: one per processor core).")
+                                    .arg(MaxJobs),
+                                QStringLiteral("N"));
+  const std::array<const QCommandLineOption*, 19> valueOptions{&output, &style,    &addOn, &density,  &height, &rotation,
                                                               &align,  &barColor, &bgColor, &font,   &fontSize, &dpi,
-                                                              &left,   &top,      &barWidth, &batch, &outDir,   &format};
+                                                              &left,   &top,      &barWidth, &batch, &outDir,   &format,
+                                                              &jobs};
   for (const QCommandLineOption* o : valueOptions) parser.addOption(*o);
   for (const QCommandLineOption* o : {&noText, &noCheck, &noBearer, &explain, &verify}) parser.addOption(*o);
   parser.addPositionalArgument(QStringLiteral("TEXT"), QStringLiteral("The text to encode (none with --batch)."));
 
   TParseOutcome outcome;
   outcome.HelpText = parser.helpText();
+  // Without an application object Qt cannot name the program; the first argument does.
+  if (QCoreApplication::instance() == nullptr && !arguments.isEmpty())
+    outcome.HelpText.replace(QLatin1String("<executable_name>"), arguments.first());
   if (!parser.parse(arguments)) {
     outcome.Message = parser.errorText();
     return outcome;
@@ -323,6 +340,7 @@ TParseOutcome ParseCommandLine(const QStringList& arguments) {
       if (parser.isSet(output)) throw TUsageError(QStringLiteral("--output does not go with --batch; use --out-dir and --format"));
       if (o.Explain) throw TUsageError(QStringLiteral("--explain does not go with --batch"));
       o.OutDir = parser.value(outDir);
+      if (parser.isSet(jobs)) o.Jobs = ParseInt(QStringLiteral("jobs"), parser.value(jobs), 1, MaxJobs);
       if (parser.isSet(format)) {
         o.BatchFormat = FormatFromName(parser.value(format).trimmed());
         if (o.BatchFormat == TOutputFormat::None)
@@ -333,6 +351,7 @@ TParseOutcome ParseCommandLine(const QStringList& arguments) {
 
     if (parser.isSet(outDir) || parser.isSet(format))
       throw TUsageError(QStringLiteral("--out-dir and --format go with --batch; for one symbol use --output FILE"));
+    if (parser.isSet(jobs)) throw TUsageError(QStringLiteral("--jobs goes with --batch"));
     if (positional.isEmpty()) throw TUsageError(QStringLiteral("no TEXT given"));
     if (positional.size() > 1)
       throw TUsageError(QStringLiteral("one TEXT only, got %1 (quote a text with spaces)").arg(positional.size()));

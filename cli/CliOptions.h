@@ -58,10 +58,12 @@ struct TCliOptions {
   QString BatchFile;  // "-" is standard input
   QString OutDir;
   TOutputFormat BatchFormat = TOutputFormat::Png;
+  int Jobs = 0;  // symbols drawn at once in a batch; 0: one per processor core
 
   bool IsBatch() const { return !BatchFile.isEmpty(); }
   // The resolution of the output: the printer's for PDF, the bitmap's otherwise.
   int EffectiveDpi(TOutputFormat format) const;
+  int EffectiveJobs() const;
 };
 
 struct TParseOutcome {

@@ -8,8 +8,6 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
-#include <QSaveFile>
-#include <QTemporaryFile>
 
 #include <sys/stat.h>
 
@@ -19,7 +17,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 #include <unistd.h>
 
 #include "PlatformErrors.h"
@@ -43,8 +43,8 @@ constexpr int PdftoppmTimeoutMs = 60 * 1000;
 }  // namespace
 
 std::unique_ptr<TBitmap> TCliPlatform::NewBitmap() {
-  if (FVector) return std::make_unique<TSvgBitmap>(FDpi, &FWidthCache);
-  return std::make_unique<TQtBitmap>(FDpi, FDpi, &FWidthCache);
+  if (FVector) return std::make_unique<TSvgBitmap>(FDpi, FCache);
+  return std::make_unique<TQtBitmap>(FDpi, FDpi, FCache);
 }
 
 void TCliPlatform::SetPdfOutput(const QString& fileName, int dpi) {
@@ -86,45 +86,10 @@ std::string ExplainTokens(const std::vector<std::string>& tokens) {
   return out;
 }
 
-TOutcome SaveAtomically(const QString& fileName, const QByteArray& data, bool durable) {
-  const auto failed = [&fileName](const QString& reason) {
-    return TOutcome{ExitOutput, QStringLiteral("cannot write \"%1\": %2").arg(fileName, reason)};
-  };
-  const QFileInfo info(fileName);
-  if (info.exists() && !info.isFile()) {
-    if (info.isDir()) return failed(QStringLiteral("it is a directory"));
-    // A device or a pipe cannot be replaced by a finished file: saving by renaming would put
-    // a plain file in place of the device node. It is written directly instead.
-    const QString problem = WriteToDevice(fileName, data);
-    if (!problem.isEmpty()) return failed(problem);
-    return {};
-  }
-  if (!durable) {
-    // A hidden scratch file beside the target, renamed over it once complete.
-    QTemporaryFile scratch(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
-    if (!scratch.open()) return failed(scratch.errorString());
-    // A scratch file is private; the finished file gets the permissions a new file gets.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    if (::fchmod(scratch.handle(), 0666 & ~mask) != 0) return failed(QString::fromLocal8Bit(std::strerror(errno)));
-    if (scratch.write(data) != data.size() || !scratch.flush()) return failed(scratch.errorString());
-    scratch.close();
-    if (scratch.error() != QFileDevice::NoError) return failed(scratch.errorString());
-    const QByteArray from = QFile::encodeName(scratch.fileName());
-    const QByteArray to = QFile::encodeName(info.absoluteFilePath());
-    if (std::rename(from.constData(), to.constData()) != 0) return failed(QString::fromLocal8Bit(std::strerror(errno)));
-    scratch.setAutoRemove(false);
-    return {};
-  }
-  QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly)) return failed(file.errorString());
-  if (file.write(data) != data.size()) {
-    const QString reason = file.errorString();
-    file.cancelWriting();
-    return failed(reason);
-  }
-  if (!file.commit()) return failed(file.errorString());
-  return {};
+TOutcome SaveAtomically(const QString& fileName, const QByteArray& data, bool durable, bool refuseLinks) {
+  const QString problem = WriteFile(fileName, data, durable, refuseLinks);
+  if (problem.isEmpty()) return {};
+  return TOutcome{ExitOutput, QStringLiteral("cannot write \"%1\": %2").arg(fileName, problem)};
 }
 
 TRenderer::TRenderer(const TCliOptions& options) : FOptions(options) {
@@ -216,16 +181,10 @@ TOutcome TRenderer::WriteRaster(const QString& text, const QString& fileName, TO
   if (!FBarcode.LastRenderingDrewSymbol()) return NotDrawn(text);
   // Encoded here and saved like every other format: complete or not at all.
   const char* kind = format == TOutputFormat::Bmp ? "BMP" : "PNG";
-  QByteArray encoded;
-  if (format == TOutputFormat::Bmp) {
-    encoded = EncodeBmp(BitmapImage(*bitmap));
-  } else {
-    QBuffer buffer(&encoded);
-    buffer.open(QIODevice::WriteOnly);
-    if (!BitmapImage(*bitmap).save(&buffer, kind))
-      return {ExitOutput, QStringLiteral("cannot encode the picture as %1").arg(QLatin1String(kind))};
-  }
-  const TOutcome saved = SaveAtomically(fileName, encoded, FDurable);
+  const TRasterPicture& picture = BitmapPicture(*bitmap);
+  const QByteArray encoded = format == TOutputFormat::Bmp ? EncodeBmp(picture) : EncodePng(picture);
+  if (encoded.isEmpty()) return {ExitOutput, QStringLiteral("cannot encode the picture as %1").arg(QLatin1String(kind))};
+  const TOutcome saved = SaveAtomically(fileName, encoded, FDurable, FRefuseLinks);
   if (saved.Code != ExitOk) return saved;
   if (!FOptions.Verify) return {};
   const QImage written(fileName, kind);
@@ -238,7 +197,7 @@ TOutcome TRenderer::WriteSvg(const QString& text, const QString& fileName) {
   std::unique_ptr<TBitmap> bitmap = FBarcode.GetBitmap();
   if (!FBarcode.LastRenderingDrewSymbol()) return NotDrawn(text);
   const auto& drawing = dynamic_cast<TSvgBitmap&>(*bitmap);
-  const TOutcome saved = SaveAtomically(fileName, zimbrel::WriteSvg(drawing), FDurable);
+  const TOutcome saved = SaveAtomically(fileName, zimbrel::WriteSvg(drawing), FDurable, FRefuseLinks);
   if (saved.Code != ExitOk || !FOptions.Verify) return saved;
   return VerifyImage(fileName, RenderToImage(drawing));
 }
@@ -272,7 +231,7 @@ TOutcome TRenderer::WritePdf(const QString& text, const QString& fileName) {
   QFile file(printed);
   if (!file.open(QIODevice::ReadOnly))
     return {ExitOutput, QStringLiteral("cannot read the printed PDF back: %1").arg(file.errorString())};
-  const TOutcome saved = SaveAtomically(fileName, file.readAll(), FDurable);
+  const TOutcome saved = SaveAtomically(fileName, file.readAll(), FDurable, FRefuseLinks);
   if (saved.Code != ExitOk || !FOptions.Verify) return saved;
   return VerifyPdf(fileName, symbol);
 }
@@ -385,6 +344,32 @@ void Report(std::FILE* err, TProgress& progress, const QString& message) {
 
 }  // namespace
 
+namespace {
+
+// One line of a batch on its way through the workers.
+struct TBatchItem {
+  qint64 Number = 0;
+  TOutcome Outcome;  // set beforehand for a line that cannot be drawn
+  QString Text;
+  std::optional<std::string> TextBytes;
+  QString Target;
+};
+
+void RenderItems(TRenderer& renderer, std::vector<TBatchItem>& items, std::atomic<std::size_t>& next,
+                 TOutputFormat format) {
+  for (std::size_t i = next++; i < items.size(); i = next++) {
+    TBatchItem& item = items[i];
+    if (item.Outcome.Code != ExitOk) continue;
+    try {
+      item.Outcome = renderer.Render(item.Text, item.TextBytes, item.Target, format);
+    } catch (const std::exception& e) {
+      item.Outcome = {ExitFailed, EngineMessage(e)};
+    }
+  }
+}
+
+}  // namespace
+
 int RunBatch(const TCliOptions& options, std::FILE* err) {
   QFile input;
   const bool fromStdin = options.BatchFile == u"-";
@@ -402,55 +387,92 @@ int RunBatch(const TCliOptions& options, std::FILE* err) {
                  dirInfo.exists() ? (dirInfo.isDir() ? "permission denied" : "not a directory") : "no such directory");
     return ExitOutput;
   }
-  const QDir dir(dirInfo.absoluteFilePath());
+  const QString dir = QDir(dirInfo.absoluteFilePath()).absolutePath();
   const QString extension = FormatExtension(options.BatchFormat);
 
+  // Bitmaps are drawn by the engine and the raster canvas alone, which threads may share once
+  // the font's table is complete; SVG measures and PDF prints through Qt, one at a time.
+  const bool raster = options.BatchFormat == TOutputFormat::Bmp || options.BatchFormat == TOutputFormat::Png;
+  const int jobs = raster ? std::max(1, options.EffectiveJobs()) : 1;
+  TTextCache fonts;
+  std::vector<std::unique_ptr<TRenderer>> renderers;
+  for (int i = 0; i < jobs; ++i) {
+    renderers.push_back(std::make_unique<TRenderer>(options));
+    renderers.back()->SetDurable(false);
+    renderers.back()->SetRefuseLinks(true);
+    renderers.back()->SetTextCache(&fonts);
+  }
+  if (jobs > 1) fonts.Table(renderers.front()->Component().Font(), options.EffectiveDpi(options.BatchFormat))->Complete();
+
   TProgress progress(err, isatty(fileno(err)) && !fromStdin ? CountLines(options.BatchFile) : -1);
-  TRenderer renderer(options);
-  renderer.SetDurable(false);
   int worst = ExitOk;
   qint64 number = 0;
-  while (true) {
-    QByteArray raw = input.readLine(MaxLineBytes + 1);
-    if (raw.isEmpty()) break;  // the end, or a read error reported below
-    ++number;
-    bool tooLong = false;
-    if (!raw.endsWith('\n') && !input.atEnd()) {
-      // Drop the rest of the line without keeping it.
-      tooLong = true;
-      QByteArray rest;
-      do rest = input.readLine(MaxLineBytes + 1);
-      while (!rest.isEmpty() && !rest.endsWith('\n'));
+  // Lines go to the workers a chunk at a time, and their messages come out in line order:
+  // memory stays flat however long the batch.
+  const std::size_t chunkLines = jobs == 1 ? 1 : 64 * static_cast<std::size_t>(jobs);
+  std::vector<TBatchItem> chunk;
+  std::vector<char> line(static_cast<std::size_t>(MaxLineBytes) + 2);
+  bool atEnd = false;
+  while (!atEnd) {
+    chunk.clear();
+    while (chunk.size() < chunkLines) {
+      // Into one buffer for the whole batch: a line's bound is far more than a line needs.
+      qint64 length = input.readLine(line.data(), static_cast<qint64>(line.size()));
+      if (length <= 0) {  // the end, or a read error reported below
+        atEnd = true;
+        break;
+      }
+      ++number;
+      bool tooLong = false;
+      const auto endsLine = [&line](qint64 n) { return n > 0 && line[static_cast<std::size_t>(n - 1)] == '\n'; };
+      if (!endsLine(length) && !input.atEnd()) {
+        // Drop the rest of the line without keeping it.
+        tooLong = true;
+        qint64 rest = 0;
+        do rest = input.readLine(line.data(), static_cast<qint64>(line.size()));
+        while (rest > 0 && !endsLine(rest));
+      }
+      if (!tooLong && endsLine(length)) --length;
+      QByteArray raw(line.data(), tooLong ? 0 : length);
+      TBatchItem item;
+      item.Number = number;
+      if (tooLong) {
+        item.Outcome = {ExitFailed, QStringLiteral("the line is longer than %1 bytes").arg(MaxLineBytes)};
+        chunk.push_back(std::move(item));
+        continue;
+      }
+      TBatchLine parsed = ParseBatchLine(raw);
+      if (parsed.Blank) continue;
+      if (!parsed.Error.isEmpty()) {
+        item.Outcome = {ExitFailed, parsed.Error};
+        chunk.push_back(std::move(item));
+        continue;
+      }
+      const QString name =
+          parsed.Name.isEmpty() ? QString::number(number).rightJustified(6, QLatin1Char('0')) : parsed.Name;
+      // Joined by hand: QDir::filePath takes a name starting with ":" for a resource path.
+      item.Target = dir + QLatin1Char('/') + name + QLatin1Char('.') + extension;
+      item.Text = std::move(parsed.Text);
+      item.TextBytes = std::move(parsed.TextBytes);
+      chunk.push_back(std::move(item));
     }
-    if (raw.endsWith('\n')) raw.chop(1);
-    progress.Update(number);
 
-    const QString where = QStringLiteral("line %1: ").arg(number);
-    if (tooLong) {
-      Report(err, progress, where + QStringLiteral("the line is longer than %1 bytes").arg(MaxLineBytes));
-      worst = std::max<int>(worst, ExitFailed);
-      continue;
+    std::atomic<std::size_t> next{0};
+    if (jobs == 1 || chunk.size() < 2) {
+      RenderItems(*renderers.front(), chunk, next, options.BatchFormat);
+    } else {
+      std::vector<std::thread> workers;
+      const std::size_t helpers = std::min<std::size_t>(static_cast<std::size_t>(jobs), chunk.size()) - 1;
+      for (std::size_t t = 1; t <= helpers; ++t)
+        workers.emplace_back(RenderItems, std::ref(*renderers[t]), std::ref(chunk), std::ref(next), options.BatchFormat);
+      RenderItems(*renderers.front(), chunk, next, options.BatchFormat);
+      for (std::thread& worker : workers) worker.join();
     }
-    const TBatchLine line = ParseBatchLine(raw);
-    if (line.Blank) continue;
-    if (!line.Error.isEmpty()) {
-      Report(err, progress, where + line.Error);
-      worst = std::max<int>(worst, ExitFailed);
-      continue;
-    }
-    const QString name = line.Name.isEmpty() ? QString::number(number).rightJustified(6, QLatin1Char('0')) : line.Name;
-    // Joined by hand: QDir::filePath takes a name starting with ":" for a resource path.
-    const QString target = dir.absolutePath() + QLatin1Char('/') + name + QLatin1Char('.') + extension;
-    // Saving replaces the file at that name; a link there would send the symbol elsewhere.
-    if (QFileInfo(target).isSymLink()) {
-      Report(err, progress, where + QStringLiteral("\"%1\" is a symbolic link; not replaced").arg(target));
-      worst = std::max<int>(worst, ExitFailed);
-      continue;
-    }
-    const TOutcome outcome = renderer.Render(line.Text, line.TextBytes, target, options.BatchFormat);
-    if (outcome.Code != ExitOk) {
-      Report(err, progress, where + outcome.Message);
-      worst = std::max(worst, outcome.Code);
+    for (const TBatchItem& item : chunk) {
+      progress.Update(item.Number);
+      if (item.Outcome.Code == ExitOk) continue;
+      Report(err, progress, QStringLiteral("line %1: ").arg(item.Number) + item.Outcome.Message);
+      worst = std::max(worst, item.Outcome.Code);
     }
   }
   progress.Clear();

@@ -23,6 +23,8 @@ class TCliPlatform final : public TPlatform {
 public:
   void SetDpi(int dpi) { FDpi = dpi; }
   void SetVector(bool vector) { FVector = vector; }
+  // Fonts from a cache shared with other renderers (not owned); by default the platform's own.
+  void SetTextCache(TTextCache* cache) { FCache = cache != nullptr ? cache : &FWidthCache; }
   int ScreenDpiX() const override { return FDpi; }
   int ScreenDpiY() const override { return FDpi; }
   std::unique_ptr<TBitmap> NewBitmap() override;
@@ -32,7 +34,8 @@ public:
 
 private:
   TQtPlatform FQt;
-  TTextCache FWidthCache;  // every rendering measures the same few strings
+  TTextCache FWidthCache;  // every rendering draws the same font
+  TTextCache* FCache = &FWidthCache;
   int FDpi = DefaultBitmapDpi;
   bool FVector = false;
   bool FPdf = false;
@@ -67,6 +70,9 @@ public:
   TQuorvBarcode& Component() { return FBarcode; }
   // Whether each file waits for the disk (see SaveAtomically).
   void SetDurable(bool durable) { FDurable = durable; }
+  // Batches leave a symbolic link at a file's name alone instead of writing through it.
+  void SetRefuseLinks(bool refuse) { FRefuseLinks = refuse; }
+  void SetTextCache(TTextCache* cache) { FPlatform.SetTextCache(cache); }
 
 private:
   // The reason, when the engine gives one, is added after a colon.
@@ -85,13 +91,15 @@ private:
   TQuorvBarcode FBarcode;
   QPoint FPdfPageOffset;  // the printable area's corner on the page, in printer dots
   bool FDurable = true;
+  bool FRefuseLinks = false;
 };
 
 // Writes a file completely or not at all. A durable save also waits until the data is on the
 // disk; a batch of thousands of files leaves that to the system, as other tools do.
-TOutcome SaveAtomically(const QString& fileName, const QByteArray& data, bool durable = true);
+TOutcome SaveAtomically(const QString& fileName, const QByteArray& data, bool durable = true, bool refuseLinks = false);
 
-// Runs a batch; messages go to err. Returns the exit code.
+// Runs a batch; messages go to err, in the order of the lines whatever the number of jobs.
+// Returns the exit code.
 int RunBatch(const TCliOptions& options, std::FILE* err);
 
 }  // namespace zimbrel::cli

@@ -2,6 +2,7 @@
 #include <QGuiApplication>
 
 #include <cstdio>
+#include <memory>
 
 #include "CliOptions.h"
 #include "CliRender.h"
@@ -21,14 +22,24 @@ void Fail(const QString& message) { std::fprintf(stderr, "zimbrel-cli: %s\n", me
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Fonts need a GUI application; the offscreen platform gives one without a display.
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   if (qEnvironmentVariableIsEmpty("ZIMBREL_QT_DEBUG")) qInstallMessageHandler(QuietQtNotes);
-  QGuiApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("zimbrel-cli"));
   QCoreApplication::setApplicationVersion(QStringLiteral(ZIMBREL_VERSION));
+  // Help, the version, usage errors and --explain draw nothing: they start no GUI stack.
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
+  const TParseOutcome parsed = ParseCommandLine(arguments);
+  const bool draws = parsed.Kind == TParseOutcome::Run && (parsed.Options.IsBatch() || parsed.Options.Format != TOutputFormat::None);
+  // Fonts need a GUI application; the offscreen platform gives one without a display. It gets
+  // the program's name only: the command line is ours, and Qt would otherwise take options
+  // such as --style as its own.
+  int qtArgc = 1;
+  std::unique_ptr<QGuiApplication> app;
+  if (draws) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    app = std::make_unique<QGuiApplication>(qtArgc, argv);
+  }
 
-  const TParseOutcome parsed = ParseCommandLine(QCoreApplication::arguments());
   switch (parsed.Kind) {
     case TParseOutcome::Help: std::fputs(parsed.HelpText.toLocal8Bit().constData(), stdout); return ExitOk;
     case TParseOutcome::Version: std::printf("zimbrel-cli %s\n", ZIMBREL_VERSION); return ExitOk;

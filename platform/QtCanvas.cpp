@@ -24,10 +24,6 @@ constexpr unsigned SysHighlightText = 14;
 constexpr unsigned SysButtonFace = 15;
 constexpr unsigned SysButtonText = 18;
 
-// Glyphs larger than this are drawn as outlines by Qt anyway; the cap keeps an absurd point
-// size from asking the font engine for a glyph the size of a wall.
-constexpr int MaxFontPixels = 10000;
-
 QColor SystemColor(unsigned index) {
   const bool haveApp = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
   const QPalette palette = haveApp ? QGuiApplication::palette() : QPalette();
@@ -50,47 +46,20 @@ QColor ToQColor(TColor color) {
                 static_cast<int>(ColorBlue(color)));
 }
 
-QFont ToQFont(const TFont& font, int dpiY) {
-  QFont result(QString::fromLatin1(font.Name.data(), static_cast<qsizetype>(font.Name.size())));
-  // A size of 0 or less has no meaning in points; such a font gets the default size.
-  const double points = font.Size > 0 ? font.Size : TFont{}.Size;
-  const double pixels = std::round(points * std::max(dpiY, 1) / 72.0);
-  result.setPixelSize(static_cast<int>(std::clamp(pixels, 1.0, double(MaxFontPixels))));
-  result.setBold((font.Style & fsBold) != 0);
-  result.setItalic((font.Style & fsItalic) != 0);
-  result.setUnderline((font.Style & fsUnderline) != 0);
-  result.setStrikeOut((font.Style & fsStrikeOut) != 0);
-  // Glyphs in the font colour only, never blended into the background: the symbol's pixels
-  // then hold exactly the colours the user chose.
-  result.setStyleStrategy(QFont::NoAntialias);
-  return result;
-}
-
 TQtCanvas::TQtCanvas(int dpiX, int dpiY, TTextCache* widthCache)
     : FDpiX(dpiX), FDpiY(dpiY), FWidthCache(widthCache) {
   FontChanged();
 }
 
-TTextCache::TFontEntry TTextCache::Resolve(const TFont& font, int dpiY) {
-  TFontEntry entry;
-  entry.Font = ToQFont(font, dpiY);
-  entry.Raw = QRawFont::fromFont(entry.Font);
-  const QFontMetrics metrics(entry.Font);
-  entry.Height = metrics.height();
-  entry.Ascent = metrics.ascent();
-  entry.Key = entry.Font.key() + QLatin1Char('/') + QString::number(dpiY) + QLatin1Char('/');
-  entry.Glyphs = std::make_shared<TGlyphMasks>();
-  return entry;
-}
-
-TTextCache::TFontEntry TTextCache::Font(const TFont& font, int dpiY) {
+std::shared_ptr<TFontTable> TTextCache::Table(const TFont& font, int dpiY) {
   std::string key = font.Name;
   key += '\0';
   key += std::to_string(font.Size) + '/' + std::to_string(font.Style) + '/' + std::to_string(dpiY);
-  auto it = FFonts.find(key);
-  if (it == FFonts.end()) {
-    if (FFonts.size() >= MaxFonts) FFonts.clear();
-    it = FFonts.emplace(std::move(key), Resolve(font, dpiY)).first;
+  const std::lock_guard lock(FLock);
+  auto it = FTables.find(key);
+  if (it == FTables.end()) {
+    if (FTables.size() >= MaxFonts) FTables.clear();
+    it = FTables.emplace(std::move(key), std::make_shared<TFontTable>(ToQFont(font, dpiY), dpiY)).first;
   }
   return it->second;
 }
@@ -98,55 +67,15 @@ TTextCache::TFontEntry TTextCache::Font(const TFont& font, int dpiY) {
 void TQtCanvas::EnsureFont() {
   if (!FFontDirty) return;
   FFontDirty = false;
-  const TTextCache::TFontEntry entry =
-      FWidthCache != nullptr ? FWidthCache->Font(FFont, FDpiY) : TTextCache::Resolve(FFont, FDpiY);
-  FQFont = entry.Font;
-  FRawFont = entry.Raw;
-  FFontKey = entry.Key;
-  FFontHeight = entry.Height;
-  FFontAscent = entry.Ascent;
-  FGlyphs = entry.Glyphs;
+  FTable = FWidthCache != nullptr ? FWidthCache->Table(FFont, FDpiY)
+                                  : std::make_shared<TFontTable>(ToQFont(FFont, FDpiY), FDpiY);
+  FFontHeight = FTable->Height();
+  FFontAscent = FTable->Ascent();
 }
 
-namespace {
-
-// Draws one glyph with the painter, once, and keeps the pixels it set.
-TTextCache::TGlyphMask DrawGlyph(const QRawFont& raw, quint32 glyph) {
-  constexpr int pad = 2;
-  const QRectF box = raw.boundingRect(glyph);
-  TTextCache::TGlyphMask mask;
-  mask.Left = static_cast<int>(std::floor(box.left())) - pad;
-  mask.Top = static_cast<int>(std::floor(box.top())) - pad;
-  mask.Width = std::max(static_cast<int>(std::ceil(box.right())) + pad - mask.Left, 1);
-  mask.Height = std::max(static_cast<int>(std::ceil(box.bottom())) + pad - mask.Top, 1);
-  QImage image(mask.Width, mask.Height, QImage::Format_RGB32);
-  image.fill(Qt::white);
-  {
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setRenderHint(QPainter::TextAntialiasing, false);
-    painter.setPen(Qt::black);
-    QGlyphRun run;
-    run.setRawFont(raw);
-    run.setGlyphIndexes({glyph});
-    run.setPositions({QPointF(0, 0)});
-    painter.drawGlyphRun(QPointF(-mask.Left, -mask.Top), run);
-  }
-  mask.Pixels.resize(static_cast<std::size_t>(mask.Width) * static_cast<std::size_t>(mask.Height));
-  for (int y = 0; y < mask.Height; ++y) {
-    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-    for (int x = 0; x < mask.Width; ++x)
-      mask.Pixels[static_cast<std::size_t>(y * mask.Width + x)] = qGray(line[x]) < 128 ? 1 : 0;
-  }
-  return mask;
-}
-
-}  // namespace
-
-bool TQtCanvas::TextOutToRaster(int x, int y, const QString& text, int width, int height) {
+bool TQtCanvas::TextOutToRaster(int x, int y, const std::string& text, int width, int height) {
   EnsureFont();
-  if (FRaster == nullptr || FQFont.underline() || FQFont.strikeOut() || !FRawFont.isValid() || !FGlyphs)
-    return false;
+  if (FRaster == nullptr || FPainterOnly || FTable->Decorated() || !FTable->Valid()) return false;
   // The cell, turned about the reference pixel: unturned (u, v) lands on these pixels.
   const auto place = [this, x, y](long long u, long long v) -> std::pair<long long, long long> {
     switch (FAngle) {
@@ -160,9 +89,6 @@ bool TQtCanvas::TextOutToRaster(int x, int y, const QString& text, int width, in
   const auto [bx, by] = place(width - 1, height - 1);
   FillClipped(std::min(ax, bx), std::min(ay, by), std::max(ax, bx) + 1, std::max(ay, by) + 1, ToQColor(FBrushColor));
 
-  QList<quint32> glyphs;
-  QList<QPointF> positions;
-  Layout(text, &glyphs, &positions);
   const QRgb ink = ToQColor(FFont.Color).rgb();
   uchar* bits = RasterBits();
   const long long rasterWidth = FRaster->width();
@@ -172,13 +98,10 @@ bool TQtCanvas::TextOutToRaster(int x, int y, const QString& text, int width, in
   const auto [vx, vy] = place(0, 1);
   const long long du[2] = {ux - x, uy - y};
   const long long dv[2] = {vx - x, vy - y};
-  const bool cellInside = std::min(ax, bx) >= 0 && std::min(ay, by) >= 0 && std::max(ax, bx) < rasterWidth &&
-                          std::max(ay, by) < rasterHeight;
-  for (qsizetype i = 0; i < glyphs.size(); ++i) {
-    auto it = FGlyphs->find(glyphs[i]);
-    if (it == FGlyphs->end()) it = FGlyphs->emplace(glyphs[i], DrawGlyph(FRawFont, glyphs[i])).first;
-    const TTextCache::TGlyphMask& mask = it->second;
-    const long long originX = std::lround(positions[i].x()) + mask.Left;
+  TFontTable& table = *FTable;
+  table.Layout(text, [&](unsigned char c, long penX) {
+    const TFontTable::TGlyph& mask = table.Glyph(c);
+    const long long originX = penX + mask.Left;
     const long long originY = static_cast<long long>(FFontAscent) + mask.Top;
     const int mx0 = static_cast<int>(std::max(0LL, -originX));
     const int mx1 = static_cast<int>(std::min<long long>(mask.Width, width - originX));
@@ -186,17 +109,17 @@ bool TQtCanvas::TextOutToRaster(int x, int y, const QString& text, int width, in
     const int my1 = static_cast<int>(std::min<long long>(mask.Height, height - originY));
     for (int my = my0; my < my1; ++my) {  // glyphs stay inside their cell
       const long long v = originY + my;
-      const unsigned char* row = mask.Pixels.data() + static_cast<std::size_t>(my) * static_cast<std::size_t>(mask.Width);
+      const std::uint8_t* row = mask.Pixels.data() + static_cast<std::size_t>(my) * static_cast<std::size_t>(mask.Width);
       for (int mx = mx0; mx < mx1; ++mx) {
         if (row[mx] == 0) continue;
         const long long u = originX + mx;
         const long long px = x + u * du[0] + v * dv[0];
         const long long py = y + u * du[1] + v * dv[1];
-        if (!cellInside && (px < 0 || py < 0 || px >= rasterWidth || py >= rasterHeight)) continue;
+        if (px < 0 || py < 0 || px >= rasterWidth || py >= rasterHeight) continue;
         reinterpret_cast<QRgb*>(bits + py * FRasterStride)[px] = ink;
       }
     }
-  }
+  });
   return true;
 }
 
@@ -273,7 +196,7 @@ void TQtCanvas::FillClipped(long long left, long long top, long long right, long
   right = std::min(right, static_cast<long long>(FDevice->width()));
   bottom = std::min(bottom, static_cast<long long>(FDevice->height()));
   if (left >= right || top >= bottom) return;
-  if (FRaster != nullptr) {
+  if (FRaster != nullptr && !FPainterOnly) {
     // Bars are thousands of one-pixel lines: write them straight into the picture. The
     // raster painter draws synchronously into the same memory, so the order is kept.
     const QRgb pixel = color.rgb();
@@ -295,7 +218,7 @@ void TQtCanvas::LineTo(int x, int y) {
   const QPoint from = FPos;
   FPos = QPoint(x, y);
   if (from == FPos) return;
-  if (FRaster != nullptr && FPenWidth <= 1 && from.x() == x) {
+  if (FRaster != nullptr && !FPainterOnly && FPenWidth <= 1 && from.x() == x) {
     // The bars: one pixel per row, written straight into the picture.
     if (x < 0 || x >= FRaster->width()) return;
     const long long top = std::max<long long>(y > from.y() ? from.y() : y + 1LL, 0);
@@ -337,32 +260,23 @@ static QString Latin1(const std::string& text) {
   return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-int TQtCanvas::Layout(const QString& text, QList<quint32>* glyphs, QList<QPointF>* positions) {
+void TQtCanvas::Layout(const QString& text, QList<quint32>* glyphs, QList<QPointF>* positions) {
   EnsureFont();
-  if (!FRawFont.isValid()) return 0;
-  const QList<quint32> indexes = FRawFont.glyphIndexesForString(text);
-  const QList<QPointF> advances = FRawFont.advancesForGlyphIndexes(indexes, QRawFont::KernedAdvances);
+  const QRawFont& raw = FTable->Raw();
+  if (!FTable->Valid()) return;
+  *glyphs = raw.glyphIndexesForString(text);
+  const QList<QPointF> advances = raw.advancesForGlyphIndexes(*glyphs, QRawFont::KernedAdvances);
   qreal x = 0;
-  if (positions != nullptr) positions->reserve(advances.size());
+  positions->reserve(advances.size());
   for (const QPointF& advance : advances) {
-    if (positions != nullptr) positions->append(QPointF(x, 0));
+    positions->append(QPointF(x, 0));
     x += advance.x();
   }
-  if (glyphs != nullptr) *glyphs = indexes;
-  return static_cast<int>(std::lround(x));
 }
 
 int TQtCanvas::TextWidth(const std::string& text) {
-  const QString str = Latin1(text);
   EnsureFont();
-  if (FWidthCache == nullptr) return Layout(str, nullptr, nullptr);
-  const QString key = FFontKey + str;
-  int width = FWidthCache->Find(key);
-  if (width < 0) {
-    width = Layout(str, nullptr, nullptr);
-    FWidthCache->Insert(key, width);
-  }
-  return width;
+  return FTable->Width(text);
 }
 
 int TQtCanvas::TextHeight(const std::string&) {
@@ -371,10 +285,10 @@ int TQtCanvas::TextHeight(const std::string&) {
 }
 
 void TQtCanvas::TextOut(int x, int y, const std::string& text) {
-  const QString str = Latin1(text);
   const QRect cell(0, 0, TextWidth(text), TextHeight(text));
   if (cell.isEmpty()) return;
-  if (TextOutToRaster(x, y, str, cell.width(), cell.height())) return;
+  if (TextOutToRaster(x, y, text, cell.width(), cell.height())) return;
+  const QString str = Latin1(text);
   QPainter* painter = Painter();
   if (painter == nullptr) return;
   painter->save();
@@ -389,18 +303,19 @@ void TQtCanvas::TextOut(int x, int y, const std::string& text) {
   // The cell is the text's whole extent: overhanging glyph parts stay inside it.
   painter->setClipRect(cell, Qt::IntersectClip);
   EnsureFont();
-  painter->setFont(FQFont);
+  const QFont& font = FTable->Font();
+  painter->setFont(font);
   painter->setPen(ToQColor(FFont.Color));
   QList<quint32> glyphs;
   QList<QPointF> positions;
   Layout(str, &glyphs, &positions);
   if (!glyphs.isEmpty()) {
     QGlyphRun run;
-    run.setRawFont(FRawFont);
+    run.setRawFont(FTable->Raw());
     run.setGlyphIndexes(glyphs);
     run.setPositions(positions);
-    run.setUnderline(FQFont.underline());
-    run.setStrikeOut(FQFont.strikeOut());
+    run.setUnderline(font.underline());
+    run.setStrikeOut(font.strikeOut());
     painter->drawGlyphRun(QPointF(0, FFontAscent), run);
   }
   painter->restore();

@@ -2,7 +2,6 @@
 
 #include <QColor>
 #include <QFont>
-#include <QHash>
 #include <QRawFont>
 #include <QImage>
 #include <QPainter>
@@ -11,9 +10,11 @@
 
 #include <string>
 #include <memory>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
+#include "FontTable.h"
 #include "Platform.h"
 #include "Types.h"
 
@@ -25,50 +26,17 @@ namespace zimbrel {
 // palette when there is one; without an application they fall back to black text on white.
 QColor ToQColor(TColor color);
 
-// The QFont for a font description at a vertical resolution: the size in points becomes a
-// pixel size, so measurement and drawing agree on every device, screen or not.
-QFont ToQFont(const TFont& font, int dpiY);
-
-// Fonts, glyph pixels and text widths shared by the canvases of one platform: every rendering
-// makes a new bitmap and draws the same font and the same few strings ("X", "0", digit groups).
+// Font tables shared by the canvases of one platform (and by threads, which is why the
+// look-up is locked): every rendering makes a new bitmap and draws the same font.
 class TTextCache {
 public:
-  // A glyph's pixels as drawn, one byte a pixel, placed relative to its origin on the
-  // baseline.
-  struct TGlyphMask {
-    int Left = 0;
-    int Top = 0;
-    int Width = 0;
-    int Height = 0;
-    std::vector<unsigned char> Pixels;
-  };
-  using TGlyphMasks = std::unordered_map<quint32, TGlyphMask>;
-
-  // A font resolved for drawing and measuring at a vertical resolution.
-  struct TFontEntry {
-    QFont Font;
-    QRawFont Raw;
-    QString Key;  // identifies font and resolution among the cached widths
-    int Height = 0;
-    int Ascent = 0;
-    std::shared_ptr<TGlyphMasks> Glyphs;  // drawn once each, then copied into pictures
-  };
-  static TFontEntry Resolve(const TFont& font, int dpiY);
-  // The entry of a font, made once (a copy: entries share their Qt data).
-  TFontEntry Font(const TFont& font, int dpiY);
-
-  // The cached width, or -1.
-  int Find(const QString& key) const { return FWidths.value(key, -1); }
-  void Insert(const QString& key, int width) {
-    if (FWidths.size() >= MaxEntries) FWidths.clear();
-    FWidths.insert(key, width);
-  }
+  // The table of a font at a vertical resolution, made once.
+  std::shared_ptr<TFontTable> Table(const TFont& font, int dpiY);
 
 private:
-  static constexpr qsizetype MaxEntries = 4096;
   static constexpr std::size_t MaxFonts = 64;
-  QHash<QString, int> FWidths;
-  std::unordered_map<std::string, TFontEntry> FFonts;
+  std::mutex FLock;
+  std::unordered_map<std::string, std::shared_ptr<TFontTable>> FTables;
 };
 
 // The engine's canvas over a QPainter. Drawing is aliased and in integer device pixels.
@@ -91,6 +59,9 @@ public:
   // Ends painting; false when the device reports a failure while finishing.
   bool End();
   bool IsPainting() const { return FPainter.isActive(); }
+  // With painter only, every line, fill and text goes through QPainter and none is written
+  // straight into the picture: the plain Qt rendering the faster paths are held to.
+  void SetPainterOnly(bool on) { FPainterOnly = on; }
 
   int DpiX() const override { return FDpiX; }
   int DpiY() const override { return FDpiY; }
@@ -130,12 +101,12 @@ private:
   void FillClipped(long long left, long long top, long long right, long long bottom, const QColor& color);
   // Pixels of the picture, taken at the first write of a drawing.
   uchar* RasterBits();
-  // Glyphs and pen positions of a text on one line from x = 0; returns its width. Text is
-  // laid out from the font's own glyph advances (with kerning): Latin-1 needs no shaping.
-  int Layout(const QString& text, QList<quint32>* glyphs, QList<QPointF>* positions);
-  // Text written straight into the picture from cached glyph pixels; false when this text
-  // needs the painter (no picture, or underlined or struck-out text).
-  bool TextOutToRaster(int x, int y, const QString& text, int width, int height);
+  // Glyphs and pen positions of a text on one line from x = 0, as Qt lays them out: from the
+  // font's own glyph advances (with kerning); Latin-1 needs no shaping.
+  void Layout(const QString& text, QList<quint32>* glyphs, QList<QPointF>* positions);
+  // Text written straight into the picture from the font table's glyph pixels; false when
+  // this text needs the painter (no picture, or underlined or struck-out text).
+  bool TextOutToRaster(int x, int y, const std::string& text, int width, int height);
   // The QFont, its cache key and its metrics follow the font description lazily: most
   // canvases measure one font once.
   void FontChanged() { FFontDirty = true; }
@@ -150,19 +121,17 @@ private:
   int FPenWidth = 1;
   TColor FBrushColor = clWhite;
   TFont FFont;
-  QFont FQFont;
-  QString FFontKey;  // identifies the font and resolution in the width cache
-  QRawFont FRawFont;
-  std::shared_ptr<TTextCache::TGlyphMasks> FGlyphs;
+  std::shared_ptr<TFontTable> FTable;
   int FFontHeight = 0;
   int FFontAscent = 0;
   QRgb FPenPixel = 0xFF000000;  // the pen colour as a pixel, for lines written into the picture
-  TTextCache* FWidthCache = nullptr;
+  TTextCache* FWidthCache = nullptr;  // not owned; none: the canvas keeps its own table
   // The device as a 32-bit image, for pen lines and fills written straight into its pixels.
   QImage* FRaster = nullptr;
   uchar* FRasterBits = nullptr;  // taken at the first fill of a drawing, dropped by End
   qsizetype FRasterStride = 0;
   bool FFontDirty = true;
+  bool FPainterOnly = false;
   int FAngle = 0;
   QPoint FPos;
   unsigned FTextAlign = TA_LEFT | TA_TOP;

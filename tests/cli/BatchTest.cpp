@@ -2,6 +2,7 @@
 // from a pipe, and the exit code that sums them up.
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -107,6 +108,72 @@ TEST(Batch, OverlongLineIsReportedAndSkipped) {
   EXPECT_EQ(run.ExitCode, 1);
   EXPECT_TRUE(run.Err.contains(QLatin1String("line 1: the line is longer than"))) << run.Err.toStdString();
   EXPECT_TRUE(QFile::exists(dir.filePath("ok.png")));
+}
+
+QByteArray ReadAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Workers may finish lines in any order; the files and the messages must not show it.
+TEST(Batch, OneJobAndTwoJobsGiveTheSameFilesAndMessages) {
+  QTemporaryDir dir;
+  QByteArray list;
+  for (int i = 0; i < 300; ++i) {
+    if (i % 37 == 5) list += "ABC\n";  // refused
+    else if (i % 53 == 7) list += "869050451111\t../up\n";  // a bad name
+    else list += QByteArray::number(869050000000LL + i * 7919) + "\n";
+  }
+  for (const char* format : {"bmp", "png"}) {
+    SCOPED_TRACE(format);
+    const auto outDir = [&dir, format](const char* jobs) {
+      return dir.filePath(QStringLiteral("out-") + QLatin1String(format) + QLatin1Char('-') + QLatin1String(jobs));
+    };
+    QStringList runs;
+    for (const char* jobs : {"1", "2", "3"}) {
+      const QString out = outDir(jobs);
+      ASSERT_TRUE(QDir(dir.path()).mkdir(out));
+      const TCliRun run =
+          RunCli({"--batch", "-", "--out-dir", out, "--format", format, "-s", "ean13", "--jobs", jobs}, dir.path(), list);
+      EXPECT_EQ(run.ExitCode, 1);
+      EXPECT_EQ(run.Err.count(QLatin1Char('\n')), 8 + 6) << run.Err.toStdString();
+      runs << run.Err;
+    }
+    EXPECT_EQ(runs[1], runs[0]);
+    EXPECT_EQ(runs[2], runs[0]);
+    const QStringList names = FilesIn(outDir("1"));
+    ASSERT_EQ(names.size(), 300 - 14);
+    for (const char* jobs : {"2", "3"}) {
+      const QString other = outDir(jobs);
+      ASSERT_EQ(FilesIn(other), names);
+      for (const QString& name : names)
+        ASSERT_EQ(ReadAll(other + "/" + name), ReadAll(outDir("1") + "/" + name))
+            << name.toStdString();
+    }
+    EXPECT_EQ(DecodeOutput(outDir("3") + "/000300." + format, false).Text,
+              "8690523677814");
+  }
+}
+
+// A write that fails (here: past a file size limit, as on a full disk) leaves the file that
+// was there as it was, and no scratch file behind.
+TEST(Batch, AnExistingFileSurvivesAFailedWrite) {
+  QTemporaryDir dir;
+  {
+    QFile old(dir.filePath("kept.bmp"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old contents");
+  }
+  QProcess process;
+  process.setWorkingDirectory(dir.path());
+  process.start(QStringLiteral("bash"), {QStringLiteral("-c"), QStringLiteral("ulimit -f 1; trap '' XFSZ; echo '869050451111\tkept' | exec \"%1\" "
+                                                                              "--batch - --out-dir . --format bmp -s ean13 -d 3")
+                                                                  .arg(QStringLiteral(ZIMBREL_CLI_PATH))});
+  ASSERT_TRUE(process.waitForFinished(30000));
+  EXPECT_EQ(process.exitCode(), 3);
+  EXPECT_TRUE(QString::fromUtf8(process.readAllStandardError()).contains(QLatin1String("line 1: cannot write")));
+  EXPECT_EQ(ReadAll(dir.filePath("kept.bmp")), QByteArray("old contents"));
+  EXPECT_EQ(FilesIn(dir.path()), QStringList{"kept.bmp"});
 }
 
 }  // namespace

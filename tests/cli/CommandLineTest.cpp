@@ -2,6 +2,7 @@
 // what it writes read back by an independent decoder.
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -77,7 +78,11 @@ const TRow Rows[] = {
     {{"--bar-color", "FFFFFF", "AB", "-o", "white.pdf", "--verify"}, 1, "", nullptr, "", "", "verify failed"},
     {{"--bar-color", "FFFFFF", "AB", "-o", "white.bmp", "--verify"}, 1, "", nullptr, "", "", "verify failed"},
 
-    // 33-38: usage errors: one line, a hint, nothing written.
+    // 33-34: the long option names are the program's own, not the GUI toolkit's.
+    {{"--style", "ean8", "1234567", "-o", "long.png"}, 0, "", "long.png", "EAN-8", "12345670", ""},
+    {{"--style=bogus", "AB"}, 2, "", nullptr, "", "", "unknown style"},
+
+    // 35-40: usage errors: one line, a hint, nothing written.
     {{"--density", "0", "AB", "-o", "u.png"}, 2, "", "u.png", "", "", "--density must be a whole number"},
     {{"--height", "-1", "AB", "-o", "u.png"}, 2, "", "u.png", "", "", "--height"},
     {{"--height", "nan", "AB"}, 2, "", nullptr, "", "", "--height"},
@@ -85,7 +90,7 @@ const TRow Rows[] = {
     {{"-o", "u.jpg", "AB"}, 2, "", "u.jpg", "", "", "cannot tell the format"},
     {{"-s", "maxi", "AB"}, 2, "", nullptr, "", "", "unknown style"},
 
-    // 39-41: output errors.
+    // 41-43: output errors.
     {{"AB", "-o", "missing/x.png"}, 3, "", "missing/x.png", "", "", "cannot write \"missing/x.png\""},
     {{"AB", "-o", "missing/x.bmp"}, 3, "", "missing/x.bmp", "", "", "missing/x.bmp"},
     {{"AB", "-o", "missing/x.pdf"}, 3, "", "missing/x.pdf", "", "", "cannot write"},
@@ -173,6 +178,36 @@ TEST(CommandLine, HelpAndVersion) {
   EXPECT_EQ(version.Out, QStringLiteral("zimbrel-cli " ZIMBREL_VERSION "\n"));
 }
 
+// What draws nothing starts no GUI: with a display platform that does not exist, help, the
+// version, usage errors and --explain still work, and only drawing fails.
+TEST(CommandLine, HelpVersionAndExplainStartNoGuiStack) {
+  QTemporaryDir dir;
+  struct TCase {
+    QStringList Args;
+    int ExitCode;
+    const char* Out;
+  };
+  const TCase cases[] = {
+      {{"--version"}, 0, "zimbrel-cli " ZIMBREL_VERSION},
+      {{"--help"}, 0, "Usage: " ZIMBREL_CLI_PATH " [options] TEXT"},
+      {{"--explain", "-s", "ean13", "869050451111"}, 0, "tokens: SS A6 B9 A0 B5 B0 A4 CC R5 R1 R1 R1 R1 R3 EE"},
+      {{"-s", "ean13", "ABC"}, 1, ""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Args.join(' ').toStdString());
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("no-such-platform"));
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(dir.path());
+    process.start(QStringLiteral(ZIMBREL_CLI_PATH), c.Args);
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), c.ExitCode);
+    EXPECT_TRUE(QString::fromUtf8(process.readAllStandardOutput()).contains(QLatin1String(c.Out)));
+  }
+}
+
 // The same symbol from the command line and from the component on the platform layer.
 TEST(CommandLine, BitmapsMatchTheWindowsPlatformPixelForPixel) {
   QTemporaryDir dir;
@@ -199,6 +234,7 @@ TEST(CommandLine, ZbarReadsTheOutput) {
   };
   const TCase cases[] = {
       {{"-s", "ean13", "869050451111", "-o", "z.png"}, "EAN-13:8690504511113"},
+      {{"-s", "ean13", "400638133393", "-d", "2", "-o", "z.bmp"}, "EAN-13:4006381333931"},
       {{"-s", "code128b", "--no-check", "Zimbrel", "-r", "90", "-o", "z.svg"}, "CODE-128:Zimbrel"},
       // zbar names a UPC-A symbol as the EAN-13 it also is.
       {{"-s", "upca", "03600029145", "-o", "z.pdf"}, "EAN-13:0036000291452"},

@@ -115,6 +115,8 @@ TEST(Options, UsageErrors) {
       {{"--batch", "list.txt", "--out-dir", "d", "-o", "a.png"}, "--output does not go with --batch"},
       {{"--batch", "list.txt", "--out-dir", "d", "--format", "jpg"}, "--format must be bmp, png, svg or pdf"},
       {{"--format", "png", "AB"}, "--out-dir and --format go with --batch"},
+      {{"--jobs", "2", "AB"}, "--jobs goes with --batch"},
+      {{"--batch", "list.txt", "--out-dir", "d", "--jobs", "0"}, "--jobs must be a whole number from 1 to 256"},
       {{"--font", "\u0416", "AB"}, "--font"},
   };
   for (const TCase& c : cases) {

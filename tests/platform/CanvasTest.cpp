@@ -81,7 +81,7 @@ TEST(QtCanvas, PenLinesCoverTheStartAndLeaveOutTheEnd) {
     canvas.MoveTo(row.From.x(), row.From.y());
     canvas.LineTo(row.To.x(), row.To.y());
     EXPECT_TRUE(PaintedExactly(bitmap.Image(), row.Covered, Pen));
-    EXPECT_EQ(bitmap.QtCanvas().PenPos(), row.To) << "the end point becomes the current position";
+    EXPECT_EQ(bitmap.RasterCanvas().PenPos(), row.To) << "the end point becomes the current position";
   }
 }
 
@@ -234,10 +234,10 @@ TEST(QtBitmap, SetSizeMakesAWhitePictureAndKeepsTheCanvasState) {
   EXPECT_EQ(bitmap.Height(), 12);
   EXPECT_TRUE(PaintedExactly(bitmap.Image(), {}, Pen));
   EXPECT_EQ(canvas.TextWidth("Error"), widthBefore) << "measured the same with and without a picture";
-  EXPECT_EQ(bitmap.QtCanvas().FontAngle(), 900);
-  EXPECT_EQ(bitmap.QtCanvas().PenColor(), Pen);
-  EXPECT_EQ(bitmap.QtCanvas().BrushColor(), Brush);
-  EXPECT_EQ(bitmap.QtCanvas().Font().Size, 20);
+  EXPECT_EQ(bitmap.RasterCanvas().FontAngle(), 900);
+  EXPECT_EQ(bitmap.RasterCanvas().PenColor(), Pen);
+  EXPECT_EQ(bitmap.RasterCanvas().BrushColor(), Brush);
+  EXPECT_EQ(bitmap.RasterCanvas().Font().Size, 20);
 
   bitmap.SetSize(0, 5);
   EXPECT_EQ(bitmap.Width(), 0);

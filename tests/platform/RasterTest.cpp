@@ -1,0 +1,286 @@
+// The raster path for bitmaps against Qt's own rendering: the same pixels as QPainter draws
+// through the canvas, text laid out as Qt lays it out, files Qt reads back exactly, and files
+// that are never left damaged.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTextLayout>
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+
+#include "FileOutput.h"
+#include "FontTable.h"
+#include "QtBitmap.h"
+#include "RenderHelpers.h"
+
+namespace zimbrel::test {
+namespace {
+
+constexpr TColor Navy = RGBToColor(0, 0, 128);
+constexpr TColor Cream = RGBToColor(255, 250, 205);
+constexpr TColor Maroon = RGBToColor(128, 0, 0);
+
+// The symbol GetBitmap just drew, drawn again by the same steps on a QImage through the
+// platform's Qt canvas. With painterOnly every line, fill and glyph is left to QPainter;
+// otherwise turned text is the upright glyphs turned, as the window has always shown it
+// (QPainter's own turned glyphs differ from them by a pixel here and there).
+QImage PainterRendering(TQuorvBarcode& barcode, int w, int h, bool painterOnly = true) {
+  QImage image(w, h, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  TQtCanvas canvas(96, 96);
+  canvas.SetPainterOnly(painterOnly);
+  canvas.SetDevice(&image, true);
+  canvas.SetBrushColor(barcode.ColorBK());
+  canvas.SetFont(barcode.Font());
+  canvas.FillRect({0, 0, w, h});
+  barcode.Draw(canvas, {0, 0, w, h});
+  canvas.End();
+  return image;
+}
+
+TEST(Raster, EverySymbolMatchesThePainterPixelForPixel) {
+  struct TRow {
+    TBarcodeStyle Style;
+    const char* Text;
+    const char* AddOn;
+  };
+  const TRow rows[] = {
+      {bsCode39, "ZIMBREL-12", ""},         {bsCode128A, "AB12", ""},   {bsCode128B, "Zimbrel 1", ""},
+      {bsCode128C, "123456", ""},           {bsCode25Interleaved, "1234567", ""},
+      {bsCodabar, "A40156B", ""},           {bsEAN8, "5512345", ""},    {bsEAN13, "869050451111", ""},
+      {bsEAN13, "869050451111", "52495"},   {bsUPCA, "03600029145", "12"}, {bsUPCE, "123456", ""},
+  };
+  TQtPlatform platform;
+  int compared = 0;
+  for (const TRow& row : rows) {
+    for (int rotation = 0; rotation < 4; ++rotation) {
+      for (int density = 1; density <= 3; ++density) {
+        for (const bool showText : {true, false}) {
+          // Colours and a larger font on every other case, the defaults on the rest.
+          const bool coloured = (rotation + density) % 2 == 1;
+          SCOPED_TRACE(::testing::Message() << "style " << row.Style << " " << row.Text << "+" << row.AddOn << " rotation "
+                                            << rotation << " density " << density << " text " << showText);
+          TQuorvBarcode barcode;
+          barcode.SetPlatform(&platform);
+          TSymbolSettings s;
+          s.Style = row.Style;
+          s.Text = row.Text;
+          s.AddOn = row.AddOn;
+          s.Check = true;
+          s.ShowText = showText;
+          s.Rotation = static_cast<TBarcodeRotation>(rotation);
+          s.Density = density;
+          s.Bar = coloured ? Navy : clBlack;
+          s.Background = coloured ? Cream : clWhite;
+          s.FontSize = coloured ? 12 : 0;
+          Apply(barcode, s);
+          if (coloured) {
+            TFont font = barcode.Font();
+            font.Color = Maroon;
+            barcode.SetFont(font);
+          }
+          const QImage drawn = BitmapImage(*barcode.GetBitmap()).copy();
+          ASSERT_TRUE(barcode.LastRenderingDrewSymbol());
+          const bool turnedText = showText && rotation != 0;
+          const QImage expected = PainterRendering(barcode, drawn.width(), drawn.height(), !turnedText);
+          ASSERT_EQ(drawn.size(), expected.size());
+          EXPECT_TRUE(drawn == expected);
+          ++compared;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(compared, 11 * 4 * 3 * 2);
+}
+
+TEST(Raster, UnderlinedTextAndLinesAtAnAngleGoThroughThePainter) {
+  TFont font;
+  font.Style = fsUnderline | fsStrikeOut;
+  font.Color = Maroon;
+  for (const int angle : {0, 900, 1800}) {
+    SCOPED_TRACE(angle);
+    TQtBitmap bitmap(96, 96);
+    bitmap.SetSize(40, 40);
+    QImage expected(40, 40, QImage::Format_RGB32);
+    expected.fill(Qt::white);
+    TQtCanvas reference(96, 96);
+    reference.SetPainterOnly(true);
+    reference.SetDevice(&expected, true);
+    // The painter's text at the picture's corner; elsewhere Qt's own rendering loses the lines.
+    const int x = angle == 1800 ? 39 : 0;
+    const int y = angle == 900 || angle == 1800 ? 39 : 0;
+    for (TCanvas* canvas : {static_cast<TCanvas*>(&bitmap.Canvas()), static_cast<TCanvas*>(&reference)}) {
+      canvas->SetFont(font);
+      canvas->SetBrushColor(Cream);
+      canvas->SetFontAngle(angle);
+      canvas->TextOut(x, y, "AB1");
+    }
+    reference.End();
+    EXPECT_TRUE(bitmap.Image() == expected);
+  }
+
+  TQtBitmap bitmap(96, 96);
+  bitmap.SetSize(40, 30);
+  QImage expected(40, 30, QImage::Format_RGB32);
+  expected.fill(Qt::white);
+  TQtCanvas reference(96, 96);
+  reference.SetPainterOnly(true);
+  reference.SetDevice(&expected, true);
+  for (TCanvas* canvas : {static_cast<TCanvas*>(&bitmap.Canvas()), static_cast<TCanvas*>(&reference)}) {
+    canvas->SetPenColor(Navy);
+    canvas->MoveTo(2, 3);
+    canvas->LineTo(37, 21);
+    canvas->SetPenWidth(3);
+    canvas->MoveTo(30, 2);
+    canvas->LineTo(5, 27);
+  }
+  reference.End();
+  EXPECT_TRUE(bitmap.Image() == expected);
+}
+
+// Where Qt puts each glyph of a text on one line, in its own layout of the same font.
+std::vector<double> QtPositions(const QFont& font, const QString& text) {
+  QTextLayout layout(text, font);
+  layout.beginLayout();
+  layout.createLine();
+  layout.endLayout();
+  std::vector<double> positions;
+  for (const QGlyphRun& run : layout.glyphRuns())
+    for (const QPointF& p : run.positions()) positions.push_back(p.x());
+  return positions;
+}
+
+TEST(Raster, TextIsLaidOutAsQtLaysItOutWithWholePixelAdvances) {
+  const char* const texts[] = {"ZIMBREL", "869050451111", "Zimbrel label 000001", "AVAWAYTo LT", "\xC9t\xE9 \xE0 Tr\xF6n"};
+  for (const char* family : {"Liberation Sans", "Liberation Serif", "Times New Roman"}) {
+    for (const int points : {6, 8, 9, 11, 14, 20, 36}) {
+      TFont font;
+      font.Name = family;
+      font.Size = points;
+      TFontTable table(ToQFont(font, 96), 96);
+      ASSERT_TRUE(table.Valid());
+      for (const char* text : texts) {
+        SCOPED_TRACE(::testing::Message() << family << " " << points << " pt: " << text);
+        const std::vector<double> expected = QtPositions(table.Font(), QString::fromLatin1(text));
+        std::vector<double> positions;
+        table.Layout(text, [&](unsigned char, long x) { positions.push_back(static_cast<double>(x)); });
+        EXPECT_EQ(positions, expected) << "every glyph where Qt puts it, on a whole pixel";
+        EXPECT_EQ(table.Width(text), std::lround(QFontMetricsF(table.Font()).horizontalAdvance(QString::fromLatin1(text))));
+      }
+    }
+  }
+}
+
+// The word the about box shows: with fractional advances one gap came out a pixel wider
+// than the others ("ZIMBRE L"). Each gap is now the font's own spacing, at every size.
+TEST(Raster, LettersOfAWordAreSpacedByTheirAdvances) {
+  for (const int points : {7, 8, 9, 10, 12}) {
+    SCOPED_TRACE(points);
+    TFont font;
+    font.Name = "Liberation Sans";
+    font.Size = points;
+    font.Color = clBlack;
+    TQtBitmap bitmap(96, 96);
+    TCanvas& canvas = bitmap.Canvas();
+    canvas.SetFont(font);
+    const int w = canvas.TextWidth("ZIMBREL");
+    const int h = canvas.TextHeight("ZIMBREL");
+    bitmap.SetSize(w, h);
+    canvas.TextOut(0, 0, "ZIMBREL");
+    // Qt's painter drawing the same string with the same font, from its own layout.
+    QImage expected(w, h, QImage::Format_RGB32);
+    expected.fill(Qt::white);
+    {
+      QPainter painter(&expected);
+      const QFont qfont = ToQFont(font, 96);
+      painter.setFont(qfont);
+      painter.setPen(Qt::black);
+      painter.drawText(QPoint(0, QFontMetrics(qfont).ascent()), QStringLiteral("ZIMBREL"));
+    }
+    EXPECT_TRUE(bitmap.Image() == expected);
+  }
+}
+
+// A picture of `colours` colours in stripes, through the raster canvas.
+void Stripes(TQtBitmap& bitmap, int colours) {
+  bitmap.SetSize(37, 11);
+  for (int i = 0; i < colours; ++i) {
+    bitmap.Canvas().SetBrushColor(RGBToColor(static_cast<unsigned>(i * 7 % 256), static_cast<unsigned>(255 - i), 40));
+    bitmap.Canvas().FillRect({i % 37, i / 37, i % 37 + 1, 11});
+  }
+}
+
+TEST(PictureFiles, BmpAndPngReadBackExactlyAtEveryDepth) {
+  for (const int colours : {1, 2, 3, 4, 5, 16, 17, 200}) {
+    SCOPED_TRACE(colours);
+    TQtBitmap bitmap(120, 300);
+    Stripes(bitmap, colours);
+    const QImage image = bitmap.Image();
+    EXPECT_EQ(EncodeBmp(bitmap.Picture()), EncodeBmp(image)) << "the same file as from the 32-bit picture";
+    const QByteArray pngFile = EncodePng(bitmap.Picture());
+    const QImage png = QImage::fromData(pngFile, "PNG");
+    ASSERT_FALSE(png.isNull());
+    EXPECT_TRUE(png.convertToFormat(QImage::Format_RGB32) == image);
+    EXPECT_EQ(png.dotsPerMeterX(), 4724);
+    EXPECT_EQ(png.dotsPerMeterY(), 11811);
+    // White shows between the stripes until they cover every column.
+    const int present = colours < 37 ? colours + 1 : colours;
+    EXPECT_EQ(pngFile[24], present <= 2 ? 1 : present <= 4 ? 2 : present <= 16 ? 4 : 8)
+        << "no more bits a pixel than the colours need";
+  }
+}
+
+TEST(PictureFiles, ANewFileIsWrittenInPlaceAndAnExistingOneReplacedWhole) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString path = dir.filePath("a.bmp");
+  EXPECT_EQ(WriteFile(path, "first", false), QString());
+  ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+  EXPECT_EQ(WriteFile(path, "second", true), QString());
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), QByteArray("second"));
+  struct stat info {};
+  ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u) << "a replaced file keeps its permissions";
+  ASSERT_TRUE(QFile::link(path, dir.filePath("link.bmp")));
+  EXPECT_EQ(WriteFile(dir.filePath("link.bmp"), "x", false, true), QStringLiteral("it is a symbolic link; not replaced"));
+  EXPECT_EQ(WriteFile(dir.filePath("link.bmp"), "third", false), QString()) << "followed unless refused";
+  EXPECT_TRUE(QFileInfo(dir.filePath("link.bmp")).isSymLink());
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 2) << "no scratch file left";
+}
+
+// A file size limit makes every write past it fail, as a full disk would.
+TEST(PictureFiles, AFailedWriteLeavesAnExistingFileAsItWasAndNoNewFileBehind) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString existing = dir.filePath("old.png");
+  ASSERT_EQ(WriteFile(existing, "old contents", false), QString());
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 1000;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const QByteArray big(5000, 'x');
+  const QString replacing = WriteFile(existing, big, false);
+  const QString creating = WriteFile(dir.filePath("new.png"), big, false);
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_FALSE(replacing.isEmpty());
+  EXPECT_FALSE(creating.isEmpty());
+  QFile file(existing);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), QByteArray("old contents"));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"old.png"});
+}
+
+}  // namespace
+}  // namespace zimbrel::test
