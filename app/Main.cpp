@@ -48,8 +48,13 @@ constexpr int PdfDpi = 600;
 
 const char* const RotationItems[] = {"0", "90", "180", "270"};
 const char* const StyleItems[] = {"Code 39",  "Code 128 A", "Code 128 B", "Code 128 C", "Code 25 Inter",
-                                  "Codabar", "EAN 8",      "EAN 13",     "UPC A",      "UPC E"};
+                                  "Codabar",  "EAN 8",      "EAN 13",     "UPC A",      "UPC E",
+                                  "Code 128", "GS1-128",    "ITF-14"};
 static_assert(std::size(StyleItems) == BarcodeStyleCount);
+// The ten styles of the original form keep their places in two columns; the styles of
+// shipping labels take a row of their own below them.
+constexpr int ClassicStyleCount = bsUPCE + 1;
+constexpr int StyleBoxHeight = 103;
 
 QLabel* NewLabel(QWidget* parent, const char* name, const char* text, const QRect& geometry,
                  Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter) {
@@ -94,6 +99,21 @@ QButtonGroup* NewRadioGroup(QGroupBox* box, const char* const* items, int count,
     group->addButton(item, i);
   }
   return group;
+}
+
+// More items of a radio group in one row across its box, at the given top; ids continue
+// from firstId.
+void AddRadioRow(QButtonGroup* group, QGroupBox* box, const char* const* items, int firstId, int count, int top,
+                 int height) {
+  const int left = 8;
+  const int width = (box->width() - left - 5) / count;
+  for (int k = 0; k < count; ++k) {
+    const int id = firstId + k;
+    auto* item = new QRadioButton(QString::fromLatin1(items[id]), box);
+    item->setObjectName(box->objectName() + QString::number(id));
+    item->setGeometry(left + k * width, top, width, height);
+    group->addButton(item, id);
+  }
 }
 
 // Captions sit in the frame's top line, as desktops draw group boxes, not above it.
@@ -206,7 +226,8 @@ void TFormMain::createControls() {
   client->setFixedSize(ClientWidth, ClientHeight);
   setCentralWidget(client);
 
-  NewBevel(client, "Bevel1", QFrame::Panel | QFrame::Raised, {13, 10, 744, 115});
+  // Down to the preview, for the row of shipping-label styles under the ten.
+  NewBevel(client, "Bevel1", QFrame::Panel | QFrame::Raised, {13, 10, 744, 124});
   const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
   NewLabel(client, "Label1", "Barcode Value", {70, 23, 70, 13}, right);
   EValue = new QLineEdit(QStringLiteral("8690504511113"), client);
@@ -268,8 +289,12 @@ void TFormMain::createControls() {
 
   RGStyle = new QGroupBox(QStringLiteral("Barcode Type"), client);
   RGStyle->setObjectName(QStringLiteral("RGStyle"));
-  RGStyle->setGeometry(506, 13, 236, 103);
-  RGStyleItems = NewRadioGroup(RGStyle, StyleItems, BarcodeStyleCount, 2);
+  RGStyle->setGeometry(506, 13, 236, StyleBoxHeight);
+  RGStyleItems = NewRadioGroup(RGStyle, StyleItems, ClassicStyleCount, 2);
+  const QRect lastRow = RGStyleItems->button(bsUPCE)->geometry();
+  RGStyle->setGeometry(506, 13, 236, StyleBoxHeight + lastRow.height());
+  AddRadioRow(RGStyleItems, RGStyle, StyleItems, ClassicStyleCount, BarcodeStyleCount - ClassicStyleCount,
+              lastRow.bottom() + 1, lastRow.height());
   RGStyleItems->button(bsEAN13)->setChecked(true);
 
   // Panel1: one lowered border, the same on every side, around the preview.

@@ -119,6 +119,10 @@ void CheckNotes(const TValueInput& input, const std::string& typed, const std::s
     return;
   }
   switch (input.Style) {
+    case bsGS1_128:
+      notes << QStringLiteral("check digits completed: %1")
+                   .arg(QString::fromLatin1(checked.data(), qsizetype(checked.size())));
+      return;
     case bsCode128A:
     case bsCode128B:
       notes << QStringLiteral("CRC Check appended the check character %1 to the data")
@@ -216,6 +220,12 @@ TValueNotes ExplainValue(const TValueInput& input) {
   }
   const std::size_t limit = FixedLength(input.Style) ? prepared.size() : typed.size();
   if (!scratch.VerifyCheckChar()) {
+    // The styles of shipping labels say what is wrong themselves: "(17) 251301: month 13".
+    const std::string& refusal = scratch.LastRefusal();
+    if (!refusal.empty()) {
+      result.Problem = QString::fromLatin1(refusal.data(), static_cast<qsizetype>(refusal.size()));
+      return result;
+    }
     result.Problem = CharacterProblem(scratch, input, typed, limit);
     if (result.Problem.isEmpty()) {
       if (input.Style == bsCodabar)

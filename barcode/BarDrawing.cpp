@@ -44,7 +44,7 @@ void TQuorvBarcode::DrawBars(TCanvas& canvas, const TRect& area, std::string_vie
     std::size_t advance = static_cast<std::size_t>(FTokenLen);
     bool firstIsBar = true;
 
-    if (FStyle == bsCode25Interleaved) {
+    if (IsInterleaved()) {
       const bool even = (pos + 1) % 2 == 0;
       if (pos == 0 || pos == len - 1) {
         row = FindSymbol(pattern.substr(pos, 1));

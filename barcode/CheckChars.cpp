@@ -27,6 +27,14 @@ std::int32_t TQuorvBarcode::InterleavedCheckDigit(std::string_view digits) const
 }
 
 bool TQuorvBarcode::VerifyCheckChar() {
+  // The styles of shipping labels always validate their text; the option only decides
+  // whether a missing check digit is completed.
+  switch (FStyle) {
+    case bsCode128: return VerifyCode128Auto();
+    case bsGS1_128: return VerifyGS1_128();
+    case bsITF14: return VerifyITF14();
+    default: break;
+  }
   if (!FOptions.Contains(boCheckCRC)) return true;
   const std::size_t n = FCode.size();
   if (n < 2) return false;
@@ -106,6 +114,9 @@ bool TQuorvBarcode::VerifyCheckChar() {
       return true;
     }
     case bsUPCE: return true;
+    case bsCode128:
+    case bsGS1_128:
+    case bsITF14: break;  // verified above
   }
   return false;
 }

@@ -31,6 +31,7 @@ std::int32_t TQuorvBarcode::SymbolWidth() {
   if (FDensity <= 0) FDensity = 1;
   std::int64_t w = PatternWidth(FEncoded);
   if (w <= 0) return static_cast<std::int32_t>(w);
+  if (FStyle == bsITF14) w += 2 * ITF14EndPixels();
   FAddOnWidth = 0;
   if (!FAddOnEncoded.empty()) {
     {

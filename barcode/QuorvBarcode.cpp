@@ -23,6 +23,9 @@ TStyleTable TableOf(TBarcodeStyle style) {
     case bsEAN13: return {EANSymbols.data(), 2, 5, 33};
     case bsUPCA: return {UPCASymbols.data(), 2, 5, 23};
     case bsUPCE: return {UPCESymbols.data(), 2, 5, 25};
+    case bsCode128:
+    case bsGS1_128: return {Code128ValueSymbols.data(), 1, 6, 107};
+    case bsITF14: return {Code25InterleavedSymbols.data(), 1, 5, 12};
   }
   return {nullptr, 1, 0, -1};
 }
@@ -71,6 +74,12 @@ void TQuorvBarcode::SetStyle(TBarcodeStyle value) {
   if (value == FStyle) return;
   FStyle = value;
   SelectTable(value);
+  Changed();
+}
+
+void TQuorvBarcode::SetBearerBars(bool value) {
+  if (value == FBearerBars) return;
+  FBearerBars = value;
   Changed();
 }
 
@@ -225,5 +234,7 @@ void TQuorvBarcode::SetWorkingState(const std::string& code, const std::string& 
 bool TQuorvBarcode::IsEANUPC() const {
   return FStyle == bsEAN8 || FStyle == bsEAN13 || FStyle == bsUPCA || FStyle == bsUPCE;
 }
+
+bool TQuorvBarcode::IsInterleaved() const { return FStyle == bsCode25Interleaved || FStyle == bsITF14; }
 
 }  // namespace zimbrel

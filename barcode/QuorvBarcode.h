@@ -84,6 +84,9 @@ public:
   void SetBarWidthMM(double value);
   TBarcodeOptions Options() const { return FOptions; }
   void SetOptions(TBarcodeOptions value);
+  // ITF-14 only: the frame of bearer bars around the symbol and its quiet zones.
+  bool BearerBars() const { return FBearerBars; }
+  void SetBearerBars(bool value);
   TNotifyEvent OnChange;
 
   void Changed();
@@ -99,6 +102,10 @@ public:
   // Whether the last GetBitmap or PrintBarcode drew the symbol, rather than the error
   // picture or an empty page: a refused text is not an exception, so tools ask here.
   bool LastRenderingDrewSymbol() const { return FDrewSymbol; }
+  // Why the text steps of the last rendering refused the text, for the styles that say so
+  // (Code 128, GS1-128, ITF-14): "(17) 251301: month 13". Empty when the text was accepted
+  // or its style gives no reason.
+  const std::string& LastRefusal() const { return FRefusal; }
 
   // Whether the text, or an add-on the style draws, holds UnencodableChar: such a symbol is
   // refused before any style's own rules (some of which replace a non-digit by 0).
@@ -127,6 +134,10 @@ public:
   // What a scanner should read from the symbol of the last rendering.
   TScanExpectation ExpectedScan() const;
 
+  // The human-readable line of the last rendering (the working text, except that Code 128
+  // shows control characters as spaces).
+  std::string DisplayText() const;
+
   // Working fields of the last rendering, read-only.
   const std::string& Code() const { return FCode; }
   const std::string& Encoded() const { return FEncoded; }
@@ -149,6 +160,9 @@ public:
   // Splits an encoded token string into its tokens as measuring reads it (Code 128 value
   // tokens included); for display.
   std::vector<std::string> SplitTokens(std::string_view pattern) const;
+  // The same tokens by what they mean, where a token's byte alone does not say it (Code 128
+  // and GS1-128: "StartB", "CodeC", "Shift", "FNC1", "FNC4", data bytes, "#" check, "Stop").
+  std::vector<std::string> NamedTokens(std::string_view pattern) const;
 
 private:
   struct TTableState {
@@ -181,6 +195,20 @@ private:
   // Length of the token at 0-based position pos, as the sums and measuring cut it.
   std::size_t TokenLengthAt(std::string_view s, std::size_t pos) const;
   bool IsEANUPC() const;
+  bool IsInterleaved() const;
+  // The text steps of the styles of shipping labels, one file each.
+  bool VerifyCode128Auto();
+  std::string EncodeCode128Auto() const;
+  bool VerifyGS1_128();
+  std::string EncodeGS1_128() const;
+  std::string GS1_128ScanText() const;
+  bool VerifyITF14();
+  // ITF-14 pixels beyond the bars at each end of the run: quiet zone and bearer bar.
+  std::int64_t ITF14EndPixels() const;
+  std::int64_t ITF14BearerPixels() const;
+  // Draws the bars and the bearer frame from the run-start edge of the area; returns the
+  // frame's rectangle (quiet zones included).
+  TRect DrawITF14(TCanvas& canvas, const TRect& area);
   std::int32_t InterleavedCheckDigit(std::string_view digits) const;
   std::string EncodeUPCE();
   void EncodeAddOn();
@@ -214,6 +242,8 @@ private:
   std::int32_t FGuardExtra = 0;
   TPlatform* FPlatform = nullptr;
   bool FDrewSymbol = false;
+  bool FBearerBars = true;
+  std::string FRefusal;
 };
 
 }  // namespace zimbrel

@@ -24,6 +24,13 @@ TScanExpectation TQuorvBarcode::ExpectedScan() const {
                (check >= 0 ? std::string(1, static_cast<char>('0' + check)) : std::string());
       break;
     }
+    case bsCode128: e.Symbology = "Code 128"; break;
+    case bsGS1_128:
+      // Readers send the element data after "]C1", a separating FNC1 as GS.
+      e.Symbology = "GS1-128";
+      e.Text = GS1_128ScanText();
+      break;
+    case bsITF14: e.Symbology = "ITF-14"; break;
   }
   if (!FAddOnEncoded.empty()) e.AddOn = FAddOn;
   return e;

@@ -31,6 +31,17 @@ void PutText(TCanvas& canvas, I64 x, I64 y, const std::string& text) {
 
 }  // namespace
 
+std::string TQuorvBarcode::DisplayText() const {
+  // Code 128 carries control characters, which a font would draw as boxes or not at all.
+  if (FStyle != bsCode128) return FCode;
+  std::string shown = FCode;
+  for (char& c : shown) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0)) c = ' ';
+  }
+  return shown;
+}
+
 void TQuorvBarcode::Draw(TCanvas& canvas, const TRect& rect) {
   const bool showText = FOptions.Contains(boShowText);
   const bool eanUpc = IsEANUPC();
@@ -43,7 +54,8 @@ void TQuorvBarcode::Draw(TCanvas& canvas, const TRect& rect) {
   canvas.SetPenWidth(1);
   TBox b = inner;
   const I64 side = (showText && eanUpc) ? static_cast<I64>(FCharWidth) + m : 0;
-  const I64 th = canvas.TextHeight(FCode);
+  const std::string shown = DisplayText();
+  const I64 th = canvas.TextHeight(shown);
   if (showText) {
     switch (FRotation) {
       case br0: b = {inner.Left + side, inner.Top, inner.Right - side, inner.Bottom - th}; break;
@@ -73,7 +85,8 @@ void TQuorvBarcode::Draw(TCanvas& canvas, const TRect& rect) {
 
   // Step 2: main bars; B becomes the extent they reached.
   TRect reached;
-  DrawBars(canvas, b.ToRect(), FEncoded, FDensity, reached);
+  if (FStyle == bsITF14) reached = DrawITF14(canvas, b.ToRect());
+  else DrawBars(canvas, b.ToRect(), FEncoded, FDensity, reached);
   b = TBox::From(reached);
 
   // Step 3: the human-readable line.
@@ -82,7 +95,7 @@ void TQuorvBarcode::Draw(TCanvas& canvas, const TRect& rect) {
     canvas.SetTextAlign(TA_LEFT | TA_TOP);
     const I64 midX = b.Left + Half(b.Right - b.Left);
     const I64 midY = b.Top + Half(b.Bottom - b.Top);
-    const I64 codeWidth = canvas.TextWidth(FCode);
+    const I64 codeWidth = canvas.TextWidth(shown);
     if (FRotation != br0) {
       const int angle = FRotation == br90 ? 900 : FRotation == br180 ? 1800 : 2700;
       turnedFontFailed = !canvas.SetFontAngle(angle);
@@ -118,7 +131,7 @@ void TQuorvBarcode::Draw(TCanvas& canvas, const TRect& rect) {
                                                : inner.Top + Half(inner.Bottom - inner.Top - w);
             break;
         }
-        PutText(canvas, x, y, FCode);
+        PutText(canvas, x, y, shown);
       } else if (FStyle == bsUPCE) {
         const I64 w = canvas.TextWidth(FCode);
         switch (FRotation) {

@@ -30,6 +30,7 @@ std::array<TBarSymbol, CodabarRows> CodabarSymbols;
 std::array<TBarSymbol, EANRows> EANSymbols;
 std::array<TBarSymbol, UPCARows> UPCASymbols;
 std::array<TBarSymbol, UPCERows> UPCESymbols;
+std::array<TBarSymbol, Code128Rows> Code128ValueSymbols;
 
 TParityTable UPCEParity0;
 TParityTable UPCEParity1;
@@ -43,7 +44,7 @@ struct TIndexedTable {
   std::size_t Rows;
   TNameIndex Index;
 };
-std::array<TIndexedTable, 9> NameIndexes;
+std::array<TIndexedTable, 10> NameIndexes;
 
 template <std::size_t N>
 TIndexedTable IndexTable(const std::array<TBarSymbol, N>& table) {
@@ -250,6 +251,9 @@ void BuildSymbolTables() {
   BuildCode39();
   BuildCode128A();
 
+  Code128ValueSymbols = Code128ASymbols;
+  for (int v = 0; v <= 106; ++v) Code128ValueSymbols[static_cast<std::size_t>(v)].Name = TSymbolName(OneByte(v));
+
   Code128BSymbols = Code128ASymbols;
   for (int i = 0; i <= 30; ++i) {
     Code128BSymbols[static_cast<std::size_t>(64 + i)].Name = TSymbolName(OneByte(96 + i));
@@ -279,7 +283,7 @@ void BuildSymbolTables() {
                  IndexTable(Code128BSymbols),  IndexTable(Code128CSymbols),
                  IndexTable(Code25InterleavedSymbols), IndexTable(CodabarSymbols),
                  IndexTable(EANSymbols),       IndexTable(UPCASymbols),
-                 IndexTable(UPCESymbols)};
+                 IndexTable(UPCESymbols),      IndexTable(Code128ValueSymbols)};
   AddOn5Parity = {"EEOOO", "EOEOO", "EOOEO", "EOOOE", "OEEOO",
                   "OOEEO", "OOOEE", "OEOEO", "OEOOE", "OOEOE"};
 }

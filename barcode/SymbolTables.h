@@ -43,7 +43,7 @@ struct TBarSymbol {
 
 TBarSymbol MakeSymbol(std::string_view name, std::int32_t value, std::initializer_list<int> widths);
 
-// Row counts of the nine symbol tables.
+// Row counts of the symbol tables.
 inline constexpr int Code39Rows = 44;
 inline constexpr int Code128Rows = 108;
 inline constexpr int Code25InterleavedRows = 13;
@@ -63,6 +63,9 @@ extern std::array<TBarSymbol, CodabarRows> CodabarSymbols;
 extern std::array<TBarSymbol, EANRows> EANSymbols;
 extern std::array<TBarSymbol, UPCARows> UPCASymbols;
 extern std::array<TBarSymbol, UPCERows> UPCESymbols;
+// Code 128 by value: row v is named by the one byte v, so that a token string can mix the
+// code sets (automatic Code 128 and GS1-128).
+extern std::array<TBarSymbol, Code128Rows> Code128ValueSymbols;
 
 // Parity letters per digit: O/E select the UPC-E table's rows, A/B the EAN table's.
 using TParityTable = std::array<std::string, 10>;

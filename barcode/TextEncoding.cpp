@@ -40,11 +40,16 @@ int UPCECheckDigit(int numberSystem, std::string_view d) {
 
 void TQuorvBarcode::PrepareText() {
   FCode = FText;
+  FRefusal.clear();
   switch (FStyle) {
     case bsCode39:
     case bsCode128A:
     case bsCode128B:
-    case bsCode25Interleaved: break;
+    case bsCode25Interleaved:
+    // The styles of shipping labels take the text as it is; their verification shapes it.
+    case bsCode128:
+    case bsGS1_128:
+    case bsITF14: break;
     case bsCode128C:
       if (FCode.size() % 2 != 0) FCode += '0';
       break;
@@ -135,6 +140,12 @@ std::string TQuorvBarcode::EncodeText() {
       s = "SS" + s + "EE";
       break;
     case bsUPCE: s = EncodeUPCE(); break;
+    case bsCode128: s = EncodeCode128Auto(); break;
+    case bsGS1_128: s = EncodeGS1_128(); break;
+    case bsITF14:
+      // Fourteen digits (completed by verification), between the 2 of 5 start and stop.
+      if (IsAllDigits(FCode)) s = std::string(1, '\x00') + FCode + std::string(1, '\x01');
+      break;
   }
   EncodeAddOn();
   return s;

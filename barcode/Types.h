@@ -17,8 +17,12 @@ enum TBarcodeStyle : int {
   bsEAN13,
   bsUPCA,
   bsUPCE,
+  // The symbologies of shipping labels, after the ten of the original design.
+  bsCode128,  // Code 128 with the code sets chosen for the shortest symbol
+  bsGS1_128,
+  bsITF14,
 };
-inline constexpr int BarcodeStyleCount = 10;
+inline constexpr int BarcodeStyleCount = 13;
 
 // Quarter turns counter-clockwise.
 enum TBarcodeRotation : int { br0, br90, br180, br270 };

@@ -33,6 +33,9 @@ constexpr std::array<TStyleEntry, BarcodeStyleCount> Styles{{
     {"ean13", bsEAN13},
     {"upca", bsUPCA},
     {"upce", bsUPCE},
+    {"code128", bsCode128},
+    {"gs1-128", bsGS1_128},
+    {"itf14", bsITF14},
 }};
 
 // Bounds that keep every value drawable in reasonable time and memory; far beyond any
@@ -204,6 +207,8 @@ TParseOutcome ParseCommandLine(const QStringList& arguments) {
                                   QStringLiteral("Leave out the human-readable text (default: shown)."));
   const QCommandLineOption noCheck(QStringLiteral("no-check"),
                                    QStringLiteral("Neither verify nor complete the check character (default: checked)."));
+  const QCommandLineOption noBearer(QStringLiteral("no-bearer"),
+                                    QStringLiteral("itf14: leave out the frame of bearer bars (default: drawn)."));
   const QCommandLineOption barColor(QStringLiteral("bar-color"), QStringLiteral("Bar colour.") + DefaultNote("000000"),
                                     QStringLiteral("RRGGBB"));
   const QCommandLineOption bgColor(QStringLiteral("bg-color"), QStringLiteral("Background colour.") + DefaultNote("FFFFFF"),
@@ -246,7 +251,7 @@ TParseOutcome ParseCommandLine(const QStringList& arguments) {
                                                               &left,   &top,      &barWidth, &batch, &outDir,   &format,
                                                               &jobs};
   for (const QCommandLineOption* o : valueOptions) parser.addOption(*o);
-  for (const QCommandLineOption* o : {&noText, &noCheck, &explain, &verify}) parser.addOption(*o);
+  for (const QCommandLineOption* o : {&noText, &noCheck, &noBearer, &explain, &verify}) parser.addOption(*o);
   AddLabelsOptions(parser);
   parser.addPositionalArgument(QStringLiteral("TEXT"), QStringLiteral("The text to encode (none with --batch)."));
 
@@ -311,6 +316,9 @@ TParseOutcome ParseCommandLine(const QStringList& arguments) {
     }
     o.ShowText = !parser.isSet(noText);
     o.Check = !parser.isSet(noCheck);
+    o.BearerBars = !parser.isSet(noBearer);
+    if (!o.BearerBars && o.Style != bsITF14)
+      throw TUsageError(QStringLiteral("--no-bearer applies to the itf14 style only"));
     if (parser.isSet(barColor)) o.BarColor = ParseColor(QStringLiteral("bar-color"), parser.value(barColor));
     if (parser.isSet(bgColor)) o.BackgroundColor = ParseColor(QStringLiteral("bg-color"), parser.value(bgColor));
     if (parser.isSet(font)) {

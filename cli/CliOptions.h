@@ -22,7 +22,8 @@ QString FormatExtension(TOutputFormat format);
 // The format named by an extension or a --format value (case-insensitive); None when unknown.
 TOutputFormat FormatFromName(const QString& name);
 
-// Style names as the command line spells them: code39, code128a, ... upce.
+// Style names as the command line spells them: code39, code128a, ... upce, code128,
+// gs1-128, itf14.
 QString StyleName(TBarcodeStyle style);
 std::optional<TBarcodeStyle> StyleFromName(const QString& name);
 
@@ -42,6 +43,7 @@ struct TCliOptions {
   TAlignment Alignment = taCenter;
   bool ShowText = true;
   bool Check = true;
+  bool BearerBars = true;  // itf14
   TColor BarColor = clBlack;
   TColor BackgroundColor = clWhite;
   std::optional<std::string> FontFamily;  // Latin-1

@@ -111,10 +111,14 @@ TRenderer::TRenderer(const TCliOptions& options) : FOptions(options) {
   if (options.FontSize) font.Size = *options.FontSize;
   FBarcode.SetFont(font);
   FBarcode.SetBarWidthMM(options.BarWidthMM);
+  FBarcode.SetBearerBars(options.BearerBars);
 }
 
-TOutcome TRenderer::CannotEncode(const QString& text) const {
-  return {ExitFailed, QStringLiteral("cannot encode \"%1\" as %2").arg(Printable(text), StyleName(FOptions.Style))};
+TOutcome TRenderer::CannotEncode(const QString& text, const std::string& reason) const {
+  QString message = QStringLiteral("cannot encode \"%1\" as %2").arg(Printable(text), StyleName(FOptions.Style));
+  if (!reason.empty())
+    message += QStringLiteral(": ") + Printable(QString::fromLatin1(reason.data(), static_cast<qsizetype>(reason.size())));
+  return {ExitFailed, message};
 }
 
 bool TRenderer::Encodable(std::string& encoded) {
@@ -127,7 +131,7 @@ bool TRenderer::Encodable(std::string& encoded) {
 // The engine draws no symbol for a refused text, and also for one whose symbol has no size.
 TOutcome TRenderer::NotDrawn(const QString& text) {
   std::string encoded;
-  if (!Encodable(encoded)) return CannotEncode(text);
+  if (!Encodable(encoded)) return CannotEncode(text, FBarcode.LastRefusal());
   return {ExitFailed, QStringLiteral("\"%1\" gives a symbol with no size at this height and resolution").arg(Printable(text))};
 }
 
@@ -136,8 +140,8 @@ TOutcome TRenderer::Explain(const QString& text, const std::optional<std::string
   try {
     FBarcode.SetText(*bytes);
     std::string encoded;
-    if (!Encodable(encoded)) return CannotEncode(text);
-    lines = "text: " + ExplainText(FBarcode.Code()) + "\ntokens: " + ExplainTokens(FBarcode.SplitTokens(encoded)) +
+    if (!Encodable(encoded)) return CannotEncode(text, FBarcode.LastRefusal());
+    lines = "text: " + ExplainText(FBarcode.Code()) + "\ntokens: " + ExplainTokens(FBarcode.NamedTokens(encoded)) +
             "\naddon: " + ExplainTokens(FBarcode.SplitTokens(FBarcode.AddOnEncoded())) + "\n";
   } catch (const EBarcodeError& e) {
     return {ExitFailed, EngineMessage(e)};
@@ -146,7 +150,7 @@ TOutcome TRenderer::Explain(const QString& text, const std::optional<std::string
 }
 
 std::string TRenderer::ExplainLastRendering() const {
-  return "text: " + ExplainText(FBarcode.Code()) + "\ntokens: " + ExplainTokens(FBarcode.SplitTokens(FBarcode.Encoded())) +
+  return "text: " + ExplainText(FBarcode.Code()) + "\ntokens: " + ExplainTokens(FBarcode.NamedTokens(FBarcode.Encoded())) +
          "\naddon: " + ExplainTokens(FBarcode.SplitTokens(FBarcode.AddOnEncoded())) + "\n";
 }
 
@@ -244,11 +248,15 @@ TOutcome TRenderer::VerifyPdf(const QString& fileName, const TRect& symbol) cons
   const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
   if (pdftoppm.isEmpty())
     return {ExitFailed, QStringLiteral("verify: pdftoppm is not installed (package poppler-utils)")};
-  // Only the symbol and a quiet zone around it, at three pixels a module: enough for the
-  // reader, and small whatever the page size and the printer's resolution.
+  // Only the symbol and a quiet zone around it, at three pixels a module or a few more: enough
+  // for the reader, and small whatever the page size and the printer's resolution.
   const int dpi = FOptions.EffectiveDpi(TOutputFormat::Pdf);
   const double module = FBarcode.Density() + std::nearbyint(FOptions.BarWidthMM * dpi / 25.4);
-  const double scale = 3.0 / std::max(module, 1.0);  // pixels per printer dot
+  // Where a module is a few dots, whole pixels per dot: every edge then lands on a pixel edge
+  // and no bar or quiet zone loses width to smoothing (ITF-14 has exactly the quiet zone
+  // readers ask for). Wider modules are read at three pixels a module.
+  const double wholePixels = std::ceil(3.0 / std::max(module, 1.0));
+  const double scale = module * wholePixels <= 24 ? wholePixels : 3.0 / module;  // pixels per printer dot
   const double quiet = 20 * module;
   auto px = [scale](double dots) { return static_cast<long long>(std::floor(dots * scale)); };
   const long long x0 = std::max(0LL, px(FPdfPageOffset.x() + symbol.Left - quiet));

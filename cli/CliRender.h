@@ -50,6 +50,7 @@ struct TOutcome {
 
 // A token string as --explain writes it: tokens separated by single spaces, bytes outside
 // printable ASCII (and the backslash and the space) as \xNN, a row named by its value as #N.
+// Code 128 and GS1-128 tokens come named (StartB, CodeC, Shift, FNC1, FNC4, #check, Stop).
 std::string ExplainTokens(const std::vector<std::string>& tokens);
 std::string ExplainText(const std::string& bytes);
 
@@ -74,7 +75,8 @@ public:
   void SetTextCache(TTextCache* cache) { FPlatform.SetTextCache(cache); }
 
 private:
-  TOutcome CannotEncode(const QString& text) const;
+  // The reason, when the engine gives one, is added after a colon.
+  TOutcome CannotEncode(const QString& text, const std::string& reason = {}) const;
   // Runs the encoding steps; false when the text is refused or gives no drawable symbol.
   bool Encodable(std::string& encoded);
   TOutcome NotDrawn(const QString& text);

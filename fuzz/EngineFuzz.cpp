@@ -79,7 +79,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TInput in{data, size};
   TQuorvBarcode bc;
   bc.SetStyle(static_cast<TBarcodeStyle>(in.Byte() % BarcodeStyleCount));
-  bc.SetOptions(TBarcodeOptions::FromBits(in.Byte()));
+  const std::uint8_t optionBits = in.Byte();
+  bc.SetOptions(TBarcodeOptions::FromBits(optionBits));
+  bc.SetBearerBars((optionBits & 4u) == 0);  // ITF-14's frame, from a bit the options leave unused
   bc.SetRotation(static_cast<TBarcodeRotation>(in.Byte() % 4));
   bc.SetAlignment(static_cast<TAlignment>(in.Byte() % 3));
   const std::int32_t density = PickDensity(in);

@@ -26,7 +26,22 @@ std::string SymbologyName(ZXing::BarcodeFormat format) {
   }
 }
 
-QString Latin1(const std::string& s) { return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size())); }
+// A reading for the status line: control characters (the GS between GS1 elements, say) as
+// \xNN, which a label would not show.
+QString Latin1(const std::string& s) {
+  QString out;
+  for (const char c : s) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F) out += QStringLiteral("\\x") + QStringLiteral("%1").arg(u, 2, 16, QLatin1Char('0')).toUpper();
+    else out += QChar(u);
+  }
+  return out;
+}
+
+// Readers cannot tell ITF-14 from other Interleaved 2 of 5 symbols of 14 digits.
+bool SameSymbology(const std::string& read, const std::string& expected) {
+  return read == expected || (expected == "ITF-14" && read == "Interleaved 2 of 5");
+}
 
 }  // namespace
 
@@ -52,10 +67,19 @@ TScanResult ScanImage(const QImage& image, bool readAddOn) {
   if (!read.isValid()) return result;
   result.Found = true;
   result.Symbology = SymbologyName(read.format());
-  std::string text = read.text();
-  // The reader gives the text as UTF-8; the engine's texts are Latin-1.
-  const QByteArray latin1 = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toLatin1();
-  text.assign(latin1.constData(), static_cast<std::size_t>(latin1.size()));
+  std::string text;
+  if (read.format() == ZXing::BarcodeFormat::Code128) {
+    // Code 128 carries bytes (128 to 255 through FNC4): taken as they are, not as the
+    // reader's guess of a character set. A leading FNC1 marks GS1-128.
+    if (read.symbologyIdentifier() == "]C1") result.Symbology = "GS1-128";
+    const ZXing::ByteArray& bytes = read.bytes();
+    text.assign(bytes.begin(), bytes.end());
+  } else {
+    // The reader gives the text as UTF-8; the engine's texts are Latin-1.
+    text = read.text();
+    const QByteArray latin1 = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toLatin1();
+    text.assign(latin1.constData(), static_cast<std::size_t>(latin1.size()));
+  }
   if (readAddOn) {
     const std::size_t space = text.find(' ');
     if (space != std::string::npos) {
@@ -68,15 +92,17 @@ TScanResult ScanImage(const QImage& image, bool readAddOn) {
 }
 
 bool ScanMatches(const TScanResult& result, const TScanExpectation& expected) {
-  return result.Found && result.Symbology == expected.Symbology && result.Text == expected.Text &&
+  return result.Found && SameSymbology(result.Symbology, expected.Symbology) && result.Text == expected.Text &&
          result.AddOn == expected.AddOn;
 }
 
 QString ScanStatusText(const TScanResult& result, const TScanExpectation& expected) {
   if (!result.Found) return QStringLiteral("Does not scan: no reader finds a symbol in this picture");
-  QString line = QStringLiteral("Scans as %1: %2").arg(Latin1(result.Symbology), Latin1(result.Text));
+  const bool matches = ScanMatches(result, expected);
+  const std::string& symbology = matches ? expected.Symbology : result.Symbology;
+  QString line = QStringLiteral("Scans as %1: %2").arg(Latin1(symbology), Latin1(result.Text));
   if (!result.AddOn.empty()) line += QStringLiteral(" + ") + Latin1(result.AddOn);
-  if (!ScanMatches(result, expected)) {
+  if (!matches) {
     line += QStringLiteral(" (expected %1: %2").arg(Latin1(expected.Symbology), Latin1(expected.Text));
     if (!expected.AddOn.empty()) line += QStringLiteral(" + ") + Latin1(expected.AddOn);
     line += QLatin1Char(')');

@@ -7,7 +7,7 @@ what="${1:-test}"
 
 build_pkgs=(build-essential cmake pkg-config qt6-base-dev libzxing-dev libcups2-dev libdeflate-dev zlib1g-dev fonts-liberation fontconfig)
 run_pkgs=(qt6-qpa-plugins poppler-utils)
-test_pkgs=(libgtest-dev libgmock-dev zbar-tools xvfb xauth xclip xdotool imagemagick cups cups-client cups-bsd
+test_pkgs=(libgtest-dev libgmock-dev libzint-dev zint zbar-tools xvfb xauth xclip xdotool imagemagick cups cups-client cups-bsd
            printer-driver-cups-pdf poppler-utils x11-utils librsvg2-bin
            lintian desktop-file-utils appstream bash-completion)
 # cpack's DEB generator: dpkg-shlibdeps computes Depends, file finds the binaries.

@@ -203,7 +203,6 @@ private slots:
     QTest::newRow("RBLeft") << "RBLeft" << QRect(11, 19, 57, 15) << "Left";
     QTest::newRow("RBRight") << "RBRight" << QRect(11, 48, 49, 16) << "Right";
     QTest::newRow("RBCenter") << "RBCenter" << QRect(12, 78, 53, 16) << "Center";
-    QTest::newRow("RGStyle") << "RGStyle" << QRect(506, 13, 236, 103) << "Barcode Type";
     QTest::newRow("Panel1") << "Panel1" << QRect(10, 136, 745, 335) << "";
     QTest::newRow("ImageScroll") << "ImageScroll" << QRect(4, 4, 737, 327) << "";
     QTest::newRow("Button2") << "Button2" << QRect(111, 489, 75, 23) << "&Clipboard";
@@ -253,7 +252,7 @@ private slots:
   void tabOrder() {
     const QStringList expected{"EValue",       "EAddOn",       "SEDensity",    "RGRotation0", "RGRotation1",
                                "RGRotation2",  "RGRotation3",  "RBLeft",       "RBRight",     "RBCenter",
-                               "RGStyle0",     "RGStyle9",     "CBShowValue",  "CBCheckCRC",  "yukseklik",
+                               "RGStyle0",     "RGStyle9",     "RGStyle12",    "CBShowValue",  "CBCheckCRC",  "yukseklik",
                                "BSave",        "BFont",        "BKColor",      "BBarColor",   "Button1",
                                "Button2",      "Button3"};
     QStringList chain;
@@ -289,7 +288,9 @@ private slots:
   // A character outside Latin-1 never becomes a stand-in the symbol would encode: every style
   // shows the error picture, with the check on and off.
   void textOutsideLatin1() {
-    const QString valid[] = {"CODE39", "ABC", "Abc", "1234", "1234", "A123B", "5512345", "869050451111", "03600029145", "123456"};
+    const QString valid[] = {"CODE39", "ABC",   "Abc", "1234", "1234", "A123B", "5512345", "869050451111", "03600029145", "123456",
+                             "Ab\u00e9", "(01)09501101530003", "09501101530003"};
+    static_assert(std::size(valid) == BarcodeStyleCount);
     for (int style = 0; style < BarcodeStyleCount; ++style) {
       W().RGStyleItems->button(style)->click();
       for (bool check : {true, false}) {
@@ -314,6 +315,51 @@ private slots:
     QVERIFY(FMessages.empty());
   }
 
+  // The ten styles in two columns of five in the box's first 103 pixels, as ever; the three
+  // of shipping labels in one more row below them, the box grown by that row and still above
+  // the preview.
+  void styleGroupLayout() {
+    const QRect box = W().RGStyle->geometry();
+    QCOMPARE(box.topLeft(), QPoint(506, 13));
+    QCOMPARE(box.width(), 236);
+    QVERIFY(box.bottom() < W().Panel1->geometry().top());
+    const QRect first = W().RGStyleItems->button(bsCode39)->geometry();
+    const QRect ten = W().RGStyleItems->button(bsUPCE)->geometry();
+    QVERIFY(ten.bottom() < 103);
+    QCOMPARE(box.height(), 103 + ten.height());
+    const char* const captions[] = {"Code 128", "GS1-128", "ITF-14"};
+    int x = first.left();
+    for (int style = bsCode128; style <= bsITF14; ++style) {
+      const QAbstractButton* item = W().RGStyleItems->button(style);
+      QCOMPARE(item->objectName(), QStringLiteral("RGStyle%1").arg(style));
+      QCOMPARE(item->text(), QString::fromLatin1(captions[style - bsCode128]));
+      QCOMPARE(item->y(), ten.bottom() + 1);
+      QCOMPARE(item->height(), ten.height());
+      QCOMPARE(item->x(), x);
+      x = item->geometry().right() + 1;
+      QVERIFY(item->geometry().right() < box.width());
+    }
+  }
+
+  // The styles of shipping labels: the scan line says how the symbol reads, or what is wrong
+  // with the text.
+  void shippingStyles() {
+    W().RGStyleItems->button(bsGS1_128)->click();
+    QCOMPARE(Barcode().Style(), bsGS1_128);
+    QVERIFY(!W().EAddOn->isEnabled());
+    W().EValue->setText(QStringLiteral("(17)251301"));
+    QCOMPARE(W().ScanLine->text(), QStringLiteral("Does not scan: (17) 251301: month 13"));
+    W().EValue->setText(QStringLiteral("(01)09501101530003(10)AB(21)7"));
+    QCOMPARE(W().ScanLine->text(), QStringLiteral("Scans as GS1-128: 0109501101530003" "10AB\\x1D" "217"));
+    W().RGStyleItems->button(bsITF14)->click();
+    W().EValue->setText(QStringLiteral("1234567890123"));
+    QCOMPARE(W().ScanLine->text(), QStringLiteral("Scans as ITF-14: 12345678901231 \u2014 check character '1' appended"));
+    W().RGStyleItems->button(bsCode128)->click();
+    W().EValue->setText(QStringLiteral("Zimbrel \u00e9t\u00e9 2026"));
+    QCOMPARE(W().ScanLine->text(), QStringLiteral("Scans as Code 128: Zimbrel \u00e9t\u00e9 2026"));
+    QVERIFY(FMessages.empty());
+  }
+
   void addOnFieldFollowsStyle() {
     W().EAddOn->setText(QStringLiteral("12"));
     QCOMPARE(Barcode().AddOn(), std::string("12"));
@@ -325,9 +371,9 @@ private slots:
       QCOMPARE(W().EAddOn->text(), QStringLiteral("12"));
       QCOMPARE(Barcode().AddOn(), std::string("12"));
     }
-    // Choosing the selected item again fires nothing.
+    // Choosing the selected item (the last of the loop) again fires nothing.
     const int before = W().RefreshCount();
-    W().RGStyleItems->button(bsUPCE)->click();
+    W().RGStyleItems->button(BarcodeStyleCount - 1)->click();
     W().RGRotationItems->button(br0)->click();
     QCOMPARE(W().RefreshCount(), before);
   }

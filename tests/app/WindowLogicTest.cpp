@@ -78,6 +78,13 @@ class TestWindowLogic : public QObject {
     // 23: without the check, EAN-13 draws a letter as 0 and says so.
     row("23 EAN-13 letter unchecked", bsEAN13, "EAN 13", "12a", "", false, "",
         "padded with zeros to 13 digits; 'a' at position 3 drawn as 0");
+    // 24-28: the styles of shipping labels give their own reasons and complete check digits.
+    row("24 GS1-128 month", bsGS1_128, "GS1-128", "(17)251301", "", true, "(17) 251301: month 13", "");
+    row("25 GS1-128 check digit", bsGS1_128, "GS1-128", "(01)0950110153000(10)A1", "", true, "",
+        "check digits completed: (01)09501101530003(10)A1");
+    row("26 ITF-14 check digit", bsITF14, "ITF-14", "1234567890123", "", true, "", "check character '1' appended");
+    row("27 ITF-14 wrong check", bsITF14, "ITF-14", "09501101530004", "", false, "check digit 4, should be 3", "");
+    row("28 Code 128 any byte, nothing said", bsCode128, "Code 128", QStringLiteral("a\tb\u00e9 12"), "", true, "", "");
   }
 
   void valueNotes() {

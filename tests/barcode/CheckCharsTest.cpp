@@ -81,8 +81,10 @@ TEST(CheckChars, WithCheckOption) {
   }
 }
 
+// The ten original styles; those of shipping labels validate their text with or without the
+// option (see ShippingStylesTest).
 TEST(CheckChars, WithoutCheckOptionEverythingIsAccepted) {
-  for (int s = 0; s < BarcodeStyleCount; ++s) {
+  for (int s = 0; s <= bsUPCE; ++s) {
     TQuorvBarcode bc;
     bc.SetStyle(static_cast<TBarcodeStyle>(s));
     bc.SetOptions(TBarcodeOptions{boShowText});

@@ -40,6 +40,21 @@ TEST(Options, ValuesReachTheirFields) {
   EXPECT_EQ(o.TextBytes, std::optional<std::string>("03600029145"));
 }
 
+TEST(Options, StylesOfShippingLabels) {
+  const std::pair<const char*, TBarcodeStyle> names[] = {{"code128", bsCode128}, {"GS1-128", bsGS1_128}, {"itf14", bsITF14}};
+  for (const auto& [name, style] : names) {
+    const TParseOutcome p = Parse({"-s", name, "1"});
+    ASSERT_EQ(p.Kind, TParseOutcome::Run) << name;
+    EXPECT_EQ(p.Options.Style, style);
+    EXPECT_TRUE(p.Options.BearerBars);
+    EXPECT_EQ(StyleName(style), QString::fromLatin1(name).toLower());
+  }
+  EXPECT_FALSE(Parse({"-s", "itf14", "--no-bearer", "1"}).Options.BearerBars);
+  // Every style has a name, and each name its style.
+  for (int s = 0; s < BarcodeStyleCount; ++s)
+    EXPECT_EQ(StyleFromName(StyleName(static_cast<TBarcodeStyle>(s))), std::optional<TBarcodeStyle>(static_cast<TBarcodeStyle>(s)));
+}
+
 TEST(Options, DefaultsAndResolutionPerFormat) {
   const TParseOutcome p = Parse({"AB"});
   ASSERT_EQ(p.Kind, TParseOutcome::Run);
@@ -86,6 +101,7 @@ TEST(Options, UsageErrors) {
       {{"-s", "ean13", "-a", "123", "1"}, "--addon must be 2 or 5 digits"},
       {{"-s", "ean13", "-a", "1a", "1"}, "--addon must be 2 or 5 digits"},
       {{"-a", "12", "AB"}, "--addon applies to the ean13 and upca styles only"},
+      {{"-s", "code128", "--no-bearer", "AB"}, "--no-bearer applies to the itf14 style only"},
       {{"-o", "out.gif", "AB"}, "cannot tell the format of \"out.gif\""},
       {{"-o", "out", "AB"}, "cannot tell the format"},
       {{}, "no TEXT given"},
@@ -117,7 +133,7 @@ TEST(Options, HelpListsEveryOptionWithItsDefault) {
   ASSERT_EQ(p.Kind, TParseOutcome::Help);
   const QString help = p.HelpText.simplified();  // descriptions are wrapped
   for (const char* option : {"--output", "--style", "--addon", "--density", "--height", "--rotation", "--align",
-                             "--no-text", "--no-check", "--bar-color", "--bg-color", "--font", "--font-size", "--dpi",
+                             "--no-text", "--no-check", "--no-bearer", "--bar-color", "--bg-color", "--font", "--font-size", "--dpi",
                              "--left", "--top", "--bar-width", "--explain", "--verify", "--batch", "--out-dir",
                              "--format", "--version"})
     EXPECT_TRUE(help.contains(QLatin1String(option))) << option;

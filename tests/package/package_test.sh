@@ -202,9 +202,9 @@ case "$check" in
       expect() { local want=$1; shift; local got; got=$(complete_line "$@"); [ "$got" = "$want" ] ||
         { echo "completing \"$*\": expected [$want], got [$got]" >&2; exit 1; }; }
       expect "--style " zimbrel-cli --sty
-      expect "--no-check --no-text " zimbrel-cli --no-
+      expect "--no-bearer --no-check --no-text " zimbrel-cli --no-
       expect "ean13 ean8 " zimbrel-cli -s ea
-      expect "codabar code128a code128b code128c code39 " zimbrel-cli --style c
+      expect "codabar code128 code128a code128b code128c code39 " zimbrel-cli --style c
       expect "a.png sub " zimbrel-cli -o ""
       expect "sub " zimbrel-cli --out-dir ""
       expect "pdf png " zimbrel-cli --format p

@@ -30,6 +30,8 @@ std::vector<TDecoded> Read(const QImage& image, const TDecodeOptions& options, i
     TDecoded decoded;
     decoded.Format = ZXing::ToString(result.format());
     decoded.Text = result.text();
+    decoded.Bytes.assign(result.bytes().begin(), result.bytes().end());
+    decoded.SymbologyIdentifier = result.symbologyIdentifier();
     decoded.Valid = result.isValid();
     if (!decoded.Valid) decoded.Error = ToString(result.error());
     found.push_back(std::move(decoded));

@@ -25,6 +25,8 @@ struct TDecodeOptions {
 struct TDecoded {
   std::string Format;  // the reader's name of the symbology, e.g. "EAN-13", "Code39"
   std::string Text;
+  std::string Bytes;                 // the data as the symbol carries it, without a guess of its character set
+  std::string SymbologyIdentifier;   // "]C1" for GS1-128, ...
   bool Valid = false;
   std::string Error;   // why a found symbol was refused (check failure and the like)
 };

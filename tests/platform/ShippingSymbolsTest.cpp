@@ -1,0 +1,150 @@
+// Code 128 with automatic code sets, GS1-128 and ITF-14 drawn on the Qt platform and read
+// back by independent decoders.
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "Decoder.h"
+#include "QtCanvas.h"
+#include "RenderHelpers.h"
+#include "ScanCheck.h"
+
+namespace zimbrel::test {
+namespace {
+
+struct TShippingRow {
+  TBarcodeStyle Style;
+  std::string Text;
+  bool Bearer;
+  std::string Format;               // as ZXing-cpp names it
+  std::string Identifier;           // the symbology identifier
+  std::string Bytes;                // the data the reader sends
+  const char* Why;
+};
+
+const TShippingRow ShippingRows[] = {
+    {bsCode128, "Zimbrel 1.0 \xE9t\xE9 12345678\t", true, "Code128", "]C0", "Zimbrel 1.0 \xE9t\xE9 12345678\t",
+     "code sets B and C, a shift, Latin-1 through FNC4"},
+    {bsCode128, "\xE9\xE9\xE9\xE9\xE9 abc", true, "Code128", "]C0", "\xE9\xE9\xE9\xE9\xE9 abc", "FNC4 latched and unlatched"},
+    {bsGS1_128, "(01)09501101530003(17)250101(10)ABC123", true, "Code128", "]C1", "01095011015300031725010110ABC123",
+     "FNC1 first: GS1"},
+    {bsGS1_128, "(10)AB12(21)XYZ(17)251231", true, "Code128", "]C1", "10AB12\x1D" "21XYZ\x1D" "17251231",
+     "separators reach the reader as GS"},
+    {bsITF14, "1234567890123", true, "ITF", "]I1", "12345678901231", "check digit completed, bearer bars"},
+    {bsITF14, "09501101530003", false, "ITF", "]I1", "09501101530003", "without bearer bars"},
+};
+
+// Every row in all four rotations at densities 1 to 3, with and without the text line. The
+// styles bring their own quiet zones or get them as other Code 128 symbols do.
+TEST(ShippingSymbols, ReadBackInEveryRotationAndDensity) {
+  TQtPlatform platform;
+  for (const TShippingRow& row : ShippingRows) {
+    for (int rotation = br0; rotation <= br270; ++rotation) {
+      for (int density = 1; density <= 3; ++density) {
+        for (bool showText : {true, false}) {
+          SCOPED_TRACE(std::string(row.Why) + ", rotation " + std::to_string(rotation) + ", density " +
+                       std::to_string(density) + (showText ? ", text" : ""));
+          TSymbolSettings s;
+          s.Style = row.Style;
+          s.Text = row.Text;
+          s.Check = true;
+          s.ShowText = showText;
+          s.Rotation = static_cast<TBarcodeRotation>(rotation);
+          s.Density = density;
+          TQuorvBarcode barcode;
+          barcode.SetPlatform(&platform);
+          Apply(barcode, s);
+          barcode.SetBearerBars(row.Bearer);
+          const QImage image = BitmapImage(*barcode.GetBitmap()).copy();
+          ASSERT_TRUE(barcode.LastRenderingDrewSymbol()) << barcode.LastRefusal();
+          // ITF-14 holds its quiet zones; Code 128 gets 10 modules as the other tests give it.
+          const QImage sheet = row.Style == bsITF14 || density == 1 ? image : Pad(image, 10 * (density - 1), Qt::white);
+          TDecodeOptions options;
+          options.ItfCheck = row.Style == bsITF14;
+          const TDecoded read = Decode(sheet, options);
+          ASSERT_TRUE(read.Valid) << read.Error;
+          EXPECT_EQ(read.Format, row.Format);
+          EXPECT_EQ(read.SymbologyIdentifier, row.Identifier);
+          EXPECT_EQ(read.Bytes, row.Bytes);
+          // The scan check of the window and --verify agrees.
+          const TScanExpectation expected = barcode.ExpectedScan();
+          EXPECT_TRUE(ScanMatches(ScanImage(image, false), expected))
+              << ScanStatusText(ScanImage(image, false), expected).toStdString();
+        }
+      }
+    }
+  }
+}
+
+// Random texts of every kind of byte read back exactly as they were given.
+TEST(ShippingSymbols, RandomCode128TextsReadBackExactly) {
+  std::mt19937 random(4242);
+  const std::string pools[] = {"0123456789", "ABCDEFXYZ0123\x01\x02\t\r\n", "abcxyz 0123456789", "\xE0\xE9\xFC\xC4\xDF" "abc12",
+                               ""};
+  TQtPlatform platform;
+  TQuorvBarcode barcode;
+  barcode.SetPlatform(&platform);
+  barcode.SetStyle(bsCode128);
+  barcode.SetDensity(2);
+  barcode.SetHeightMM(10);
+  barcode.SetOptions({});
+  int read = 0;
+  for (int n = 0; n < 200; ++n) {
+    const std::string& pool = pools[n % 5];
+    const int length = 1 + static_cast<int>(random() % 30);
+    std::string text;
+    for (int i = 0; i < length; ++i) text += pool.empty() ? static_cast<char>(random() % 256) : pool[random() % pool.size()];
+    if (text.find(UnencodableChar) != std::string::npos) continue;  // reserved by the engine
+    barcode.SetText(text);
+    const QImage image = Pad(BitmapImage(*barcode.GetBitmap()), 10, Qt::white);
+    ASSERT_TRUE(barcode.LastRenderingDrewSymbol());
+    const TDecoded decoded = Decode(image);
+    ASSERT_TRUE(decoded.Valid) << n << ": " << decoded.Error;
+    EXPECT_EQ(decoded.Bytes, text) << n;
+    ++read;
+  }
+  EXPECT_GT(read, 190);
+}
+
+// The bearer frame is there, in the bar colour, 2 modules thick, and zbar reads the symbol
+// through it as well as without it.
+TEST(ShippingSymbols, ITF14BearerBarsAndZbar) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  TQtPlatform platform;
+  for (bool bearer : {true, false}) {
+    SCOPED_TRACE(bearer ? "bearer" : "no bearer");
+    TQuorvBarcode barcode;
+    barcode.SetPlatform(&platform);
+    barcode.SetStyle(bsITF14);
+    barcode.SetText("1540014128876");
+    barcode.SetDensity(2);
+    barcode.SetBearerBars(bearer);
+    const QImage image = BitmapImage(*barcode.GetBitmap()).copy();
+    ASSERT_TRUE(barcode.LastRenderingDrewSymbol());
+    const int top = 10;
+    const int left = 10;
+    const int right = image.width() - 10;  // the frame is as long as the symbol with its quiet zones
+    // The top bar: rows 10 to 13, across the whole frame.
+    for (int y = top; y < top + 4; ++y) {
+      int dark = 0;
+      for (int x = left; x < right; ++x) dark += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+      if (bearer) EXPECT_EQ(dark, right - left) << y;
+      else EXPECT_LT(dark, right - left) << y;
+    }
+    // A short side of 4 dark columns, then the quiet zone of 10 modules (20 blank columns).
+    const int y = image.height() / 3;
+    const int quietFrom = bearer ? left + 4 : left;
+    for (int x = left; x < quietFrom; ++x) EXPECT_LT(qGray(image.pixel(x, y)), 128) << x;
+    for (int x = quietFrom; x < quietFrom + 20; ++x) EXPECT_GT(qGray(image.pixel(x, y)), 128) << x;
+    EXPECT_LT(qGray(image.pixel(quietFrom + 20, y)), 128) << "the start pattern's first bar";
+    const TZbarResult z = ZbarDecode(image, dir.path(), bearer ? QStringLiteral("bearer") : QStringLiteral("plain"));
+    ASSERT_TRUE(z.Ran) << z.Errors;
+    EXPECT_EQ(z.Symbols, std::vector<std::string>{"I2/5:15400141288763"}) << z.Errors;
+  }
+}
+
+}  // namespace
+}  // namespace zimbrel::test
