@@ -322,6 +322,7 @@ TLabelJob TLabelsDialog::Job() const {
   look.Font = FBarcode.Font();
   look.BarColor = FBarcode.ColorBar();
   look.BackgroundColor = FBarcode.ColorBK();
+  look.BearerBars = FBarcode.BearerBars();
   job.Skip = ESkip->value();
   job.Copies = ECopies->value();
   ValidateJob(job);

@@ -242,6 +242,7 @@ QString ParseLabelsOptions(const QCommandLineParser& parser, TCliOptions& o) {
     if (o.FontSize) look.Font.Size = *o.FontSize;
     look.BarColor = o.BarColor;
     look.BackgroundColor = o.BackgroundColor;
+    look.BearerBars = o.BearerBars;
     if (isSet("height")) look.HeightMM = o.HeightMM;
     if (isSet("module")) look.ModuleMM = Millimetres(parser, "module");
     if (isSet("caption")) look.Caption = Latin1(parser, "caption");

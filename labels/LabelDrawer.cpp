@@ -94,6 +94,7 @@ TLabelDrawer::TLabelDrawer(const TLabelLayout& layout, const TLabelLook& look, i
   FBarcode.SetFont(FLook.Font);
   FBarcode.SetColorBar(FLook.BarColor);
   FBarcode.SetColorBK(FLook.BackgroundColor);
+  FBarcode.SetBearerBars(FLook.BearerBars);
   FBarcode.SetRotation(br0);
   FBarcode.SetAlignment(taCenter);
 }

@@ -22,6 +22,7 @@ struct TLabelLook {
   TFont Font;
   TColor BarColor = clBlack;
   TColor BackgroundColor = clWhite;
+  bool BearerBars = true;  // ITF-14's frame
   std::optional<double> ModuleMM;  // unset: the widest whole number of dots that fits
   std::optional<double> HeightMM;  // unset: as tall as the label allows
   std::string Caption;             // for records that bring none

@@ -273,6 +273,8 @@ int DataDigits(TBarcodeStyle style) {
       return 11;
     case bsUPCE:
       return 6;
+    case bsITF14:
+      return 13;
     default:
       return 0;  // free length, also for styles added later unless listed here
   }
