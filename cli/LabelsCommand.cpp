@@ -58,9 +58,9 @@ constexpr TOptionText LabelOptions[] = {
     {"column", "NAME|N",
      "Labels: the CSV column of the values, by header name or number (1 is the first)."},
     {"caption-column", "NAME|N", "Labels: the CSV column of the captions."},
-    {"sequence", "START:COUNT[:STEP]",
-     "Labels: records numbered START, START+STEP, ... (for EAN/UPC the data digits; the check "
-     "digit is added)."},
+    {"sequence", "RANGE",
+     "Labels: records numbered by RANGE, START:COUNT[:STEP]: START, START+STEP, ... (for EAN/UPC "
+     "the data digits; the check digit is added)."},
     {"width", "N", "Labels: zero-pad sequence numbers to N digits."},
     {"prefix", "TEXT", "Labels: text before each sequence number."},
     {"suffix", "TEXT", "Labels: text after each sequence number."},
