@@ -75,6 +75,38 @@ TEST(LabelsReadBack, RollAtThermalResolution) {
   CheckSheets(dir.filePath("roll.pdf"), check, dir.path());
 }
 
+// The shipping-label styles reach the labels job through the engine like the others.
+TEST(LabelsReadBack, ShippingStylesOnARoll) {
+  struct TRow {
+    const char* Style;
+    const char* Value;
+    const char* ZxingFormat;
+    const char* ZbarType;
+    const char* Decoded;
+  };
+  const TRow rows[] = {
+      {"code128", "Box 12345678", "Code128", "CODE-128", "Box 12345678"},
+      {"gs1-128", "(01)09501101530003", "Code128", "CODE-128", "0109501101530003"},
+      {"itf14", "0950110153000", "ITF", "I2/5", "09501101530003"},
+  };
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.Style);
+    QTemporaryDir dir;
+    WriteFile(dir.filePath("list.txt"), QByteArray(row.Value) + "\n");
+    const TCliRun run = RunCli({"--labels", "--layout", "roll-100x50", "--dpi", "300", "-s", row.Style,
+                                "--batch", "list.txt", "-o", "roll.pdf"},
+                               dir.path());
+    ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    TSheetCheck check;
+    check.Layout = *FindLayout("roll-100x50");
+    check.Dpi = 300;
+    check.ZxingFormat = row.ZxingFormat;
+    check.ZbarType = row.ZbarType;
+    check.Labels = {row.Decoded};
+    CheckSheets(dir.filePath("roll.pdf"), check, dir.path());
+  }
+}
+
 TEST(LabelsCommandLine, BadInputIsRefusedAndWritesNothing) {
   QTemporaryDir dir;
   WriteFile(dir.filePath("ok.csv"), "sku,name\n869000000001,A\n");
