@@ -2,7 +2,7 @@
 # <build>/zimbrel_<version>_<arch>.deb. Depends come from the binaries' libraries
 # (dpkg-shlibdeps) plus what the programs use at run time without linking it: the fonts that
 # stand in for the default "Times New Roman" and the form's face, and pdftoppm, with which
-# --verify reads back a PDF.
+# --verify reads back a PDF, and libcups2, opened when printing.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zimbrel)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -23,7 +23,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${PROJECT_HOMEPAGE_URL})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, poppler-utils")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, poppler-utils, libcups2")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

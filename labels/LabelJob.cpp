@@ -1,6 +1,6 @@
 #include "LabelJob.h"
 
-#include <cups/cups.h>
+#include "CupsLibrary.h"
 
 #include <QFileInfo>
 #include <QPainter>
@@ -129,8 +129,11 @@ TJobResult ExportLabelsPdf(const TLabelJob& job, TRecordSource& source, const QS
 TJobResult PrintLabels(const TLabelJob& job, TRecordSource& source, const QString& queue,
                        const TJobCallbacks& callbacks) {
   ValidateJob(job);
+  std::string error;
+  const TCupsLibrary* cups = CupsLibrary(&error);
+  if (cups == nullptr) throw ELabelOutput(error);
   // The queue first: a job with no place to go is refused before any drawing.
-  cups_dest_t* dest = cupsGetNamedDest(
+  cups_dest_t* dest = cups->GetNamedDest(
       CUPS_HTTP_DEFAULT, queue.isEmpty() ? nullptr : queue.toUtf8().constData(), nullptr);
   if (dest == nullptr) {
     throw ELabelOutput(queue.isEmpty()
@@ -140,10 +143,10 @@ TJobResult PrintLabels(const TLabelJob& job, TRecordSource& source, const QStrin
   }
   const std::string name = dest->name;
   const char* accepting =
-      cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
+      cups->GetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
   const bool refuses =
       accepting != nullptr && (qstrcmp(accepting, "false") == 0 || qstrcmp(accepting, "0") == 0);
-  cupsFreeDests(1, dest);
+  cups->FreeDests(1, dest);
   if (refuses) throw ELabelOutput("the print queue \"" + name + "\" is not accepting jobs");
 
   QTemporaryFile scratch;
@@ -160,14 +163,14 @@ TJobResult PrintLabels(const TLabelJob& job, TRecordSource& source, const QStrin
                                                        : "Custom." + FormatMm(l.PageWidth) + "x" +
                                                              FormatMm(l.PageHeight) + "mm";
   cups_option_t* options = nullptr;
-  int count = cupsAddOption("print-scaling", "none", 0, &options);
-  count = cupsAddOption("media", media.c_str(), count, &options);
+  int count = cups->AddOption("print-scaling", "none", 0, &options);
+  count = cups->AddOption("media", media.c_str(), count, &options);
   const QByteArray path = QFile::encodeName(scratch.fileName());
-  const int id = cupsPrintFile(name.c_str(), path.constData(), "Zimbrel labels", count, options);
-  cupsFreeOptions(count, options);
+  const int id = cups->PrintFile(name.c_str(), path.constData(), "Zimbrel labels", count, options);
+  cups->FreeOptions(count, options);
   if (id == 0)
     throw ELabelOutput("the print queue \"" + name +
-                       "\" did not take the job: " + cupsLastErrorString());
+                       "\" did not take the job: " + cups->LastErrorString());
   return result;
 }
 

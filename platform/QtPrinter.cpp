@@ -1,6 +1,6 @@
 #include "QtPrinter.h"
 
-#include <cups/cups.h>
+#include "CupsLibrary.h"
 
 namespace zimbrel {
 
@@ -9,12 +9,15 @@ namespace {
 // Why the print service would refuse a job on the queue now, or an empty text. The job
 // itself goes through Qt, which does not report a refused job.
 QString QueueProblem(const QString& queue) {
+  std::string error;
+  const TCupsLibrary* cups = CupsLibrary(&error);
+  if (cups == nullptr) return QString::fromStdString(error);
   const QByteArray name = queue.toUtf8();
-  cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.constData(), nullptr);
+  cups_dest_t* dest = cups->GetNamedDest(CUPS_HTTP_DEFAULT, name.constData(), nullptr);
   if (dest == nullptr) return QStringLiteral("the queue is not known to the print service");
-  const char* accepting = cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
+  const char* accepting = cups->GetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
   const bool refuses = accepting != nullptr && (qstrcmp(accepting, "false") == 0 || qstrcmp(accepting, "0") == 0);
-  cupsFreeDests(1, dest);
+  cups->FreeDests(1, dest);
   return refuses ? QStringLiteral("the queue is not accepting jobs") : QString();
 }
 
