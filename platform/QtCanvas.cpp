@@ -77,14 +77,7 @@ bool TQtCanvas::TextOutToRaster(int x, int y, const std::string& text, int width
   EnsureFont();
   if (FRaster == nullptr || FPainterOnly || FTable->Decorated() || !FTable->Valid()) return false;
   // The cell, turned about the reference pixel: unturned (u, v) lands on these pixels.
-  const auto place = [this, x, y](long long u, long long v) -> std::pair<long long, long long> {
-    switch (FAngle) {
-      case 900: return {x + v, y - u};
-      case 1800: return {x - u, y - v};
-      case 2700: return {x - v, y + u};
-      default: return {x + u, y + v};
-    }
-  };
+  const auto place = [this, x, y](long long u, long long v) { return TurnedCellPoint(FAngle, x, y, u, v); };
   const auto [ax, ay] = place(0, 0);
   const auto [bx, by] = place(width - 1, height - 1);
   FillClipped(std::min(ax, bx), std::min(ay, by), std::max(ax, bx) + 1, std::max(ay, by) + 1, ToQColor(FBrushColor));

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "FontTable.h"
@@ -25,6 +26,17 @@ namespace zimbrel {
 // The colour a TColor names. System colours (top byte 0x80) come from the application's
 // palette when there is one; without an application they fall back to black text on white.
 QColor ToQColor(TColor color);
+
+// Where the unturned point (u, v) of a text cell drawn at (x, y) lands when the text is turned
+// by tenths of a degree counter-clockwise (0, 900, 1800, 2700).
+inline std::pair<long long, long long> TurnedCellPoint(int angle, int x, int y, long long u, long long v) {
+  switch (angle) {
+    case 900: return {x + v, y - u};
+    case 1800: return {x - u, y - v};
+    case 2700: return {x - v, y + u};
+    default: return {x + u, y + v};
+  }
+}
 
 // Font tables shared by the canvases of one platform (and by threads, which is why the
 // look-up is locked): every rendering makes a new bitmap and draws the same font.

@@ -265,14 +265,7 @@ void TRasterCanvas::TextOut(int x, int y, const std::string& text) {
   FlushSpans();
   Clear();
   // The cell, turned about the reference pixel: unturned (u, v) lands on these pixels.
-  const auto place = [this, x, y](long long u, long long v) -> std::pair<long long, long long> {
-    switch (FAngle) {
-      case 900: return {x + v, y - u};
-      case 1800: return {x - u, y - v};
-      case 2700: return {x - v, y + u};
-      default: return {x + u, y + v};
-    }
-  };
+  const auto place = [this, x, y](long long u, long long v) { return TurnedCellPoint(FAngle, x, y, u, v); };
   const auto [ax, ay] = place(0, 0);
   const auto [bx, by] = place(width - 1, height - 1);
   const long long cellLeft = std::min(ax, bx), cellTop = std::min(ay, by);
