@@ -148,19 +148,19 @@ TCsvSource::TCsvSource(std::istream& in, const std::string& valueColumn,
   if (captionColumn) FCaption = Column(*captionColumn, "--caption-column");
 }
 
-std::size_t TCsvSource::Column(const std::string& spec, const char* what) const {
+std::size_t TCsvSource::Column(const std::string& columnName, const char* what) const {
   for (std::size_t i = 0; i < FHeader.size(); ++i)
-    if (FHeader[i] == spec) return i;
+    if (FHeader[i] == columnName) return i;
   long long n = 0;
-  if (ParseWhole(spec, n)) {
+  if (ParseWhole(columnName, n)) {
     if (n >= 1 && static_cast<unsigned long long>(n) <= FHeader.size())
       return static_cast<std::size_t>(n - 1);
-    throw ELabelUsage(std::string(what) + " " + spec + ": the CSV file has " +
+    throw ELabelUsage(std::string(what) + " " + columnName + ": the CSV file has " +
                       std::to_string(FHeader.size()) + " columns");
   }
   std::string names;
   for (const std::string& h : FHeader) names += (names.empty() ? "\"" : ", \"") + h + "\"";
-  throw ELabelUsage(std::string(what) + ": the CSV file has no column \"" + spec +
+  throw ELabelUsage(std::string(what) + ": the CSV file has no column \"" + columnName +
                     "\"; its header has " + names);
 }
 

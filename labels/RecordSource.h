@@ -61,7 +61,7 @@ class TCsvSource final : public TRecordSource {
  private:
   // The fields of the next row, and the line it starts on; false at the end of the input.
   bool ReadRow(std::vector<std::string>& fields, long long& startLine);
-  std::size_t Column(const std::string& spec, const char* what) const;
+  std::size_t Column(const std::string& columnName, const char* what) const;
 
   std::istream& FIn;
   long long FLine = 1;

@@ -221,7 +221,7 @@ TEST(LabelRecords, ListLines) {
 
 TEST(LabelRecords, Sequences) {
   struct TRow {
-    const char* Spec;
+    const char* Arguments;
     TBarcodeStyle Style;
     int Width;
     const char* Prefix;
@@ -237,8 +237,8 @@ TEST(LabelRecords, Sequences) {
       {"999999999998:2", bsEAN13, 0, "", {"999999999998", "999999999999"}},
   };
   for (const TRow& r : rows) {
-    SCOPED_TRACE(r.Spec);
-    TSequence s = ParseSequence(r.Spec);
+    SCOPED_TRACE(r.Arguments);
+    TSequence s = ParseSequence(r.Arguments);
     s.Width = r.Width;
     s.Prefix = r.Prefix;
     TSequenceSource source(s, r.Style);
@@ -251,7 +251,7 @@ TEST(LabelRecords, Sequences) {
 
 TEST(LabelRecords, SequencesThatCannotRun) {
   struct TRow {
-    const char* Spec;
+    const char* Arguments;
     TBarcodeStyle Style;
     int Width;
     const char* Message;
@@ -265,11 +265,11 @@ TEST(LabelRecords, SequencesThatCannotRun) {
       {"9223372036854775806:3", bsCode39, 0, "the sequence runs beyond the largest number"},
   };
   for (const TRow& r : rows) {
-    TSequence s = ParseSequence(r.Spec);
+    TSequence s = ParseSequence(r.Arguments);
     s.Width = r.Width;
     try {
       TSequenceSource source(s, r.Style);
-      ADD_FAILURE() << r.Spec << " accepted";
+      ADD_FAILURE() << r.Arguments << " accepted";
     } catch (const ELabelUsage& e) {
       EXPECT_NE(std::string(e.what()).find(r.Message), std::string::npos) << e.what();
     }
