@@ -17,11 +17,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QElapsedTimer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
-#include <QThread>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -39,6 +37,7 @@
 #include "Decoder.h"
 #include "Main.h"
 #include "PrintFo.h"
+#include "QueueOutput.h"
 #include "SpinEdit.h"
 #include "hakkinda.h"
 
@@ -940,17 +939,7 @@ private slots:
     QVERIFY2(plan.startsWith(QStringLiteral("module ")) && plan.contains(QStringLiteral(" dpi: Density 2 + 0.20 mm")),
              qPrintable(plan));
 
-    QElapsedTimer timer;
-    timer.start();
-    QStringList pdfs;
-    qint64 size = -1;
-    while (timer.elapsed() < 60000) {
-      pdfs = out.entryList({QStringLiteral("*.pdf")}, QDir::Files);
-      const qint64 now = pdfs.isEmpty() ? -1 : QFileInfo(out.filePath(pdfs.first())).size();
-      if (now > 0 && now == size) break;
-      size = now;
-      QThread::msleep(300);
-    }
+    const QStringList pdfs = zimbrel::test::WaitForQueuedPdfs(out);
     QVERIFY2(!pdfs.isEmpty(), "no PDF from the queue after 60 s");
     const QString pdf = out.filePath(pdfs.first());
     QProcess info;

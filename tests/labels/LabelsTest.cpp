@@ -3,12 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include "LabelsReadBack.h"
+#include "QueueOutput.h"
 
 namespace zimbrel::labels::test {
 namespace {
@@ -220,19 +219,8 @@ TEST(LabelsCups, ATwoPageJobReadsBack) {
        "1:17", "--width", "3", "--prefix", "T-", "--print", "--printer", "ZimbrelPDF"},
       dir.path());
   ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
-  QElapsedTimer timer;
-  timer.start();
-  QStringList pdfs;
-  while ((pdfs = out.entryList({"*.pdf"}, QDir::Files)).isEmpty() && timer.elapsed() < 60000)
-    QThread::msleep(200);
+  const QStringList pdfs = zimbrel::test::WaitForQueuedPdfs(out);
   ASSERT_EQ(pdfs.size(), 1) << "one job, one PDF from the queue in " << outDir.toStdString();
-  qint64 size = -1;
-  while (timer.elapsed() < 60000) {
-    const qint64 now = QFileInfo(out.filePath(pdfs.first())).size();
-    if (now > 0 && now == size) break;
-    size = now;
-    QThread::msleep(300);
-  }
   TSheetCheck check;
   check.Layout = *FindLayout("a4-2x7-99.1x38.1");
   check.Dpi = 300;

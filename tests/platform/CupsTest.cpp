@@ -2,14 +2,13 @@
 // up by scripts/cups-pdf-queue.sh, whose output directory the test is told.
 #include <QDateTime>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QPrinterInfo>
 #include <QProcess>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include "PrintCheck.h"
+#include "QueueOutput.h"
 #include "QtPlatform.h"
 
 namespace zimbrel::test {
@@ -42,19 +41,8 @@ TEST(Cups, PrintsOnTheDefaultQueue) {
   const TRect drawn = barcode.PrintBarcode(25, 40);
 
   // The job passes through the scheduler, filters and the backend before the file appears.
-  QElapsedTimer timer;
-  timer.start();
-  QStringList pdfs;
-  while ((pdfs = Pdfs(out)).isEmpty() && timer.elapsed() < 60000) QThread::msleep(200);
+  const QStringList pdfs = WaitForQueuedPdfs(out);
   ASSERT_FALSE(pdfs.isEmpty()) << "no PDF from the queue in " << outDir.toStdString() << " after 60 s";
-  // Wait for the backend to finish writing.
-  qint64 size = -1;
-  while (timer.elapsed() < 60000) {
-    const qint64 now = QFileInfo(out.filePath(pdfs.first())).size();
-    if (now > 0 && now == size) break;
-    size = now;
-    QThread::msleep(300);
-  }
 
   TPrintedSymbol expected;
   expected.PdfFile = out.filePath(pdfs.first());
