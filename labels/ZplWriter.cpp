@@ -119,7 +119,7 @@ std::optional<std::string> Code128Field(TQuorvBarcode& b, std::string& why) {
       continue;
     }
     switch (v) {
-      case 30: field += "><"; break;  // ">"
+      case 30: field += ">0"; break;  // ">", which would start an invocation code
       case 94: field += ">="; break;  // "~"
       case 95: field += ">1"; break;  // DEL
       case 96: field += ">2"; break;  // FNC3
@@ -187,10 +187,26 @@ std::optional<std::string> NativeSymbol(TQuorvBarcode& b, TCanvas& measure, cons
       out = at + by + "^BUN," + Num(height) + "," + interpretation + ",N,Y^FD" +
             scan.substr(0, 11) + "^FS\n";
       break;
-    case bsUPCE:
-      out = at + by + "^B9N," + Num(height) + "," + interpretation + ",N,Y^FD" +
-            scan.substr(0, 7) + "^FS\n";
+    case bsUPCE: {
+      // ^B9 takes the UPC-A number's ten digits of number system 0 and suppresses the zeros
+      // itself; those ten follow from our six digits by the symbology's expansion rules.
+      if (scan.size() != 8 || scan[0] != '0') {
+        why = "UPC-E of number system 1";
+        return std::nullopt;
+      }
+      const std::string d = scan.substr(1, 6);
+      std::string ten;
+      switch (d[5]) {
+        case '0':
+        case '1':
+        case '2': ten = d.substr(0, 2) + d[5] + "0000" + d.substr(2, 3); break;
+        case '3': ten = d.substr(0, 3) + "00000" + d.substr(3, 2); break;
+        case '4': ten = d.substr(0, 4) + "00000" + d[4]; break;
+        default: ten = d.substr(0, 5) + "0000" + d[5]; break;
+      }
+      out = at + by + "^B9N," + Num(height) + "," + interpretation + ",N,Y^FD" + ten + "^FS\n";
       break;
+    }
     case bsCode39:
     case bsCodabar:
     case bsCode25Interleaved: {
