@@ -9,6 +9,8 @@
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
 #include <sstream>
@@ -401,6 +403,82 @@ TEST(ZplGraphic, CrcBase64AndEscapes) {
   EXPECT_EQ(QByteArray::fromStdString(z64.substr(z64.size() - 5)), crc);
   EXPECT_EQ(FieldHex("A^B~C_D\x7F\xC3\xA9\n"), "A_5EB_7EC_5FD_7F_C3_A9_0A");
   EXPECT_EQ(Latin1ToUtf8("\xE9t\xE9"), "\xC3\xA9t\xC3\xA9");
+}
+
+int RunTool(const QString& program, const QStringList& args, QString* output = nullptr) {
+  QProcess p;
+  p.setStandardInputFile(QProcess::nullDevice());
+  p.start(program, args);
+  if (!p.waitForFinished(30000)) return -1;
+  if (output != nullptr)
+    *output = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+  return p.exitCode();
+}
+
+// A print queue whose device is a socket this test listens on, as a thermal printer on a
+// network listens on its port; removed again at the end.
+class TSocketQueue {
+ public:
+  TSocketQueue() : FName(QStringLiteral("ZimbrelZplTest%1").arg(QCoreApplication::applicationPid())) {
+    if (!FServer.listen(QHostAddress::LocalHost)) return;
+    QString out;
+    FUp = RunTool(QStringLiteral("lpadmin"),
+              {"-p", FName, "-E", "-v", QStringLiteral("socket://127.0.0.1:%1").arg(FServer.serverPort())},
+              &out) == 0;
+    if (!FUp) ADD_FAILURE() << "lpadmin: " << out.toStdString();
+  }
+  ~TSocketQueue() {
+    if (FUp) RunTool(QStringLiteral("lpadmin"), {"-x", FName});
+  }
+  bool Up() const { return FUp; }
+  const QString& Name() const { return FName; }
+  // What the queue's device received for one job.
+  QByteArray Receive() {
+    QByteArray bytes;
+    if (!FServer.waitForNewConnection(60000)) return bytes;
+    QTcpSocket* socket = FServer.nextPendingConnection();
+    while (socket->state() == QAbstractSocket::ConnectedState || socket->bytesAvailable() > 0) {
+      if (socket->bytesAvailable() == 0 && !socket->waitForReadyRead(10000)) break;
+      bytes += socket->readAll();
+    }
+    bytes += socket->readAll();
+    delete socket;
+    return bytes;
+  }
+
+ private:
+  QString FName;
+  QTcpServer FServer;
+  bool FUp = false;
+};
+
+TEST(ZplCups, RawJobReachesTheQueueAndBadQueuesAreRefused) {
+  TSocketQueue queue;
+  ASSERT_TRUE(queue.Up());
+  QTemporaryDir dir;
+  const QStringList job = {"--labels", "--label", "60x30", "-s", "code128", "--sequence",
+                           "1:3", "--prefix", "^XZ~JR-"};
+  // A raw queue names no ZPL printer: refused unless --zpl says it takes ZPL.
+  TCliRun run = RunCli(job + QStringList{"--print", "--printer", queue.Name(), "--zpl-graphic"},
+                       dir.path());
+  EXPECT_EQ(run.ExitCode, 3);
+  EXPECT_TRUE(run.Err.contains(QStringLiteral("is not a ZPL printer"))) << run.Err.toStdString();
+  ASSERT_EQ(RunTool(QStringLiteral("cupsdisable"), {queue.Name()}), 0);
+  run = RunCli(job + QStringList{"--print", "--printer", queue.Name(), "--zpl"}, dir.path());
+  EXPECT_EQ(run.ExitCode, 3);
+  EXPECT_TRUE(run.Err.contains(QStringLiteral("is stopped"))) << run.Err.toStdString();
+  ASSERT_EQ(RunTool(QStringLiteral("cupsenable"), {queue.Name()}), 0);
+
+  run = RunCli(job + QStringList{"--print", "--printer", queue.Name(), "--zpl"}, dir.path());
+  ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+  const QByteArray received = queue.Receive();
+  const TCliRun file = RunCli(job + QStringList{"-o", "same.zpl"}, dir.path());
+  ASSERT_EQ(file.ExitCode, 0);
+  const QByteArray written = ReadAll(dir.filePath("same.zpl"));
+  std::printf("ZPL raw print: the queue's device received %lld bytes, %lld labels\n",
+              static_cast<long long>(received.size()), static_cast<long long>(received.count("^XA")));
+  EXPECT_EQ(received, written);
+  EXPECT_EQ(received.count("^XA"), 3);
 }
 
 }  // namespace
