@@ -47,22 +47,47 @@ std::uint16_t ZplCrc16(std::string_view bytes) {
   return crc;
 }
 
-std::string Z64(std::string_view bytes) {
-  uLongf packedSize = compressBound(static_cast<uLong>(bytes.size()));
-  std::vector<unsigned char> packed(packedSize);
-  if (compress2(packed.data(), &packedSize, reinterpret_cast<const Bytef*>(bytes.data()),
-                static_cast<uLong>(bytes.size()), Z_BEST_SPEED) != Z_OK)
+TGraphicEncoder::TGraphicEncoder() {
+  if (deflateInit(&FZ, Z_BEST_SPEED) != Z_OK) throw std::runtime_error("cannot start a compressor");
+}
+
+TGraphicEncoder::~TGraphicEncoder() { deflateEnd(&FZ); }
+
+void TGraphicEncoder::AppendZ64(std::string& out, std::string_view bytes) {
+  deflateReset(&FZ);
+  FPacked.resize(deflateBound(&FZ, static_cast<uLong>(bytes.size())));
+  FZ.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+  FZ.avail_in = static_cast<uInt>(bytes.size());
+  FZ.next_out = FPacked.data();
+  FZ.avail_out = static_cast<uInt>(FPacked.size());
+  if (deflate(&FZ, Z_FINISH) != Z_STREAM_END)
     throw std::runtime_error("cannot compress a graphic field");
-  const std::string text = Base64(packed.data(), packedSize);
-  const std::uint16_t crc = ZplCrc16(text);
-  std::string out = ":Z64:" + text + ":";
+  const std::size_t start = out.size() + 5;
+  out += ":Z64:";
+  out += Base64(FPacked.data(), FPacked.size() - FZ.avail_out);
+  const std::uint16_t crc = ZplCrc16(std::string_view(out).substr(start));
+  out += ':';
   for (int shift = 12; shift >= 0; shift -= 4) out += Hex[(crc >> shift) & 0xF];
+}
+
+void TGraphicEncoder::AppendField(std::string& out, std::string_view bits, int bytesPerRow) {
+  const std::string total = std::to_string(bits.size());
+  out += "^GFA," + total + "," + total + "," + std::to_string(bytesPerRow) + ",";
+  AppendZ64(out, bits);
+}
+
+std::string Z64(std::string_view bytes) {
+  TGraphicEncoder encoder;
+  std::string out;
+  encoder.AppendZ64(out, bytes);
   return out;
 }
 
 std::string GraphicField(std::string_view bits, int bytesPerRow) {
-  const std::string total = std::to_string(bits.size());
-  return "^GFA," + total + "," + total + "," + std::to_string(bytesPerRow) + "," + Z64(bits);
+  TGraphicEncoder encoder;
+  std::string out;
+  encoder.AppendField(out, bits, bytesPerRow);
+  return out;
 }
 
 std::string FieldHex(std::string_view bytes) {

@@ -3,9 +3,12 @@
 // record can add a command to the stream.
 #pragma once
 
+#include <zlib.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zimbrel::labels {
 
@@ -14,6 +17,24 @@ std::uint16_t ZplCrc16(std::string_view bytes);
 
 // ":Z64:<base64 of the deflated bytes>:<CRC as four hex digits>".
 std::string Z64(std::string_view bytes);
+
+// Makes graphic fields one after another with one compressor and one buffer: a job of
+// thousands of labels would otherwise spend its time asking the system for memory.
+class TGraphicEncoder {
+ public:
+  TGraphicEncoder();
+  ~TGraphicEncoder();
+  TGraphicEncoder(const TGraphicEncoder&) = delete;
+  TGraphicEncoder& operator=(const TGraphicEncoder&) = delete;
+  // Appends ":Z64:...:CRC" of the bytes.
+  void AppendZ64(std::string& out, std::string_view bytes);
+  // Appends the whole ^GFA command (see GraphicField).
+  void AppendField(std::string& out, std::string_view bits, int bytesPerRow);
+
+ private:
+  z_stream FZ{};
+  std::vector<unsigned char> FPacked;
+};
 
 // A graphic field of rows packed one bit a dot, the leftmost dot in the high bit, 1 printed:
 // "^GFA,<bytes>,<bytes>,<bytes a row>,:Z64:...". bits holds bytesPerRow * rows bytes.

@@ -142,7 +142,8 @@ std::optional<std::string> Code128Field(TQuorvBarcode& b, std::string& why) {
 // printer's own barcode command with the module in dots. Nothing, with the reason, when ZPL
 // cannot draw exactly this symbol.
 std::optional<std::string> NativeSymbol(TQuorvBarcode& b, TCanvas& measure, const TRect& symbol,
-                                        int module, int homeX, int homeY, std::string& why) {
+                                        int module, int homeX, int homeY, TBarsCache* cache,
+                                        std::string& why) {
   if (b.Rotation() != br0) {
     why = "a turned symbol";
     return std::nullopt;
@@ -155,9 +156,25 @@ std::optional<std::string> NativeSymbol(TQuorvBarcode& b, TCanvas& measure, cons
     why = "an add-on";
     return std::nullopt;
   }
-  TBarCanvas bars(measure);
-  b.Draw(bars, symbol);
-  if (!bars.Any()) return std::nullopt;
+  // Where the bars lie depends only on the drawing's module and size (start and stop patterns,
+  // text height), so records of one shape are drawn once.
+  TBarsBox bars;
+  const TBarsKey key{module, symbol.Right - symbol.Left, symbol.Bottom - symbol.Top};
+  if (const auto found = cache != nullptr ? cache->find(key) : TBarsCache::iterator{};
+      cache != nullptr && found != cache->end()) {
+    bars = found->second;
+  } else {
+    TBarCanvas drawn(measure);
+    b.Draw(drawn, {0, 0, key[1], key[2]});
+    if (!drawn.Any()) return std::nullopt;
+    bars = {drawn.Left, drawn.Top, drawn.Right, drawn.Bottom, drawn.ShortestBar};
+    if (cache != nullptr) {
+      if (cache->size() > 1024) cache->clear();
+      cache->emplace(key, bars);
+    }
+  }
+  bars.Left += symbol.Left, bars.Right += symbol.Left;
+  bars.Top += symbol.Top, bars.Bottom += symbol.Top;
   const bool showText = b.Options().Contains(boShowText);
   const std::string interpretation = showText ? "Y" : "N";
   const long long x = bars.Left - homeX;
@@ -256,27 +273,31 @@ std::optional<std::string> NativeSymbol(TQuorvBarcode& b, TCanvas& measure, cons
   return out;
 }
 
-// Packs a picture one bit a dot: every colour but white and the background prints.
-std::string PackedBits(const TRasterPicture& picture, TColor background, int& bytesPerRow) {
+// Packs a picture one bit a dot into `bits`: every colour but white and the background prints.
+void PackBits(const TRasterPicture& picture, TColor background, std::string& bits,
+              int& bytesPerRow) {
   bytesPerRow = (picture.Width + 7) / 8;
   const QRgb bk = qRgb(static_cast<int>(ColorRed(background)),
                        static_cast<int>(ColorGreen(background)),
                        static_cast<int>(ColorBlue(background)));
-  std::vector<bool> ink(picture.Palette.size());
-  for (std::size_t i = 0; i < ink.size(); ++i) {
+  std::array<std::uint8_t, 256> ink{};
+  for (std::size_t i = 0; i < picture.Palette.size() && i < ink.size(); ++i) {
     const QRgb c = picture.Palette[i] | 0xFF000000u;
-    ink[i] = c != (bk | 0xFF000000u) && c != 0xFFFFFFFFu;
+    ink[i] = c != (bk | 0xFF000000u) && c != 0xFFFFFFFFu ? 1 : 0;
   }
-  std::string bits(static_cast<std::size_t>(bytesPerRow) * static_cast<std::size_t>(picture.Height),
-                   '\0');
+  bits.assign(static_cast<std::size_t>(bytesPerRow) * static_cast<std::size_t>(picture.Height),
+              '\0');
   for (int y = 0; y < picture.Height; ++y) {
     const std::uint8_t* row = picture.Row(y);
-    char* outRow = bits.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(bytesPerRow);
-    for (int x = 0; x < picture.Width; ++x)
-      if (row[x] < ink.size() && ink[row[x]])
-        outRow[x >> 3] = static_cast<char>(outRow[x >> 3] | (0x80 >> (x & 7)));
+    auto* out = reinterpret_cast<std::uint8_t*>(bits.data()) +
+                static_cast<std::size_t>(y) * static_cast<std::size_t>(bytesPerRow);
+    for (int x = 0; x < picture.Width; x += 8) {
+      const int n = std::min(8, picture.Width - x);
+      unsigned byte = 0;
+      for (int k = 0; k < n; ++k) byte |= static_cast<unsigned>(ink[row[x + k]]) << (7 - k);
+      out[x >> 3] = static_cast<std::uint8_t>(byte);
+    }
   }
-  return bits;
 }
 
 void NewPicture(TRasterPicture& picture, int width, int height, int dpi) {
@@ -369,10 +390,12 @@ void TZplWriter::AppendGraphic(std::string& out, const TPlacedLabel& placed) {
   FCanvas.Flush();
   FCanvas.SetPicture(nullptr);
   int bytesPerRow = 0;
-  const std::string bits = PackedBits(FPicture, FLook.BackgroundColor, bytesPerRow);
+  PackBits(FPicture, FLook.BackgroundColor, FBits, bytesPerRow);
   // The raster is the whole label from its corner, the offset drawn in: no label home.
   if (FHomeX != 0 || FHomeY != 0) out += "^LH0,0";
-  out += "^FO0,0" + GraphicField(bits, bytesPerRow) + "^FS\n";
+  out += "^FO0,0";
+  FEncoder.AppendField(out, FBits, bytesPerRow);
+  out += "^FS\n";
 }
 
 void TZplWriter::AppendLabel(std::string& out, const std::string& text,
@@ -383,7 +406,7 @@ void TZplWriter::AppendLabel(std::string& out, const std::string& text,
   if (!FSettings.Graphic) {
     std::string why;
     native = NativeSymbol(FDrawer.Component(), FCanvas, placed.Symbol, placed.Module, FHomeX,
-                          FHomeY, why);
+                          FHomeY, &FBars, why);
     if (!native) Note(FallbackNote(why.empty() ? "this symbol" : why));
   }
   if (native) {
@@ -414,7 +437,7 @@ std::string SymbolZpl(TQuorvBarcode& barcode, int dpi, const TZplSettings& setti
   std::string why;
   std::optional<std::string> native;
   if (!settings.Graphic) {
-    native = NativeSymbol(barcode, canvas, symbol, barcode.Density(), 0, 0, why);
+    native = NativeSymbol(barcode, canvas, symbol, barcode.Density(), 0, 0, nullptr, why);
     if (!native && settings.Note) settings.Note(FallbackNote(why.empty() ? "this symbol" : why));
   }
   if (native) {
@@ -427,8 +450,9 @@ std::string SymbolZpl(TQuorvBarcode& barcode, int dpi, const TZplSettings& setti
     canvas.Flush();
     canvas.SetPicture(nullptr);
     int bytesPerRow = 0;
-    out += "^FO0,0" + GraphicField(PackedBits(picture, barcode.ColorBK(), bytesPerRow),
-                                   bytesPerRow) + "^FS\n";
+    std::string bits;
+    PackBits(picture, barcode.ColorBK(), bits, bytesPerRow);
+    out += "^FO0,0" + GraphicField(bits, bytesPerRow) + "^FS\n";
   }
   if (w > ZplHeadDots(dpi) && settings.Note)
     settings.Note("the symbol is " + std::to_string(w) + " dots wide; a 4-inch printer's head prints " +

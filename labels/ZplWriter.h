@@ -6,7 +6,9 @@
 
 #include <QIODevice>
 #include <QString>
+#include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -15,6 +17,7 @@
 #include "LabelJob.h"
 #include "QtCanvas.h"
 #include "RasterCanvas.h"
+#include "ZplGraphic.h"
 
 namespace zimbrel::labels {
 
@@ -26,6 +29,14 @@ bool IsZplDpi(int dpi);
 std::string ZplDpiProblem(int dpi);
 // The widest label a 4-inch printer head prints at a resolution, in dots (832 at 203 dpi).
 int ZplHeadDots(int dpi);
+
+// Where a drawing's bars lie, by module, width and height (see TZplWriter).
+using TBarsKey = std::array<int, 3>;
+struct TBarsBox {
+  int Left = 0, Top = 0, Right = 0, Bottom = 0;
+  int ShortestBar = 0;
+};
+using TBarsCache = std::map<TBarsKey, TBarsBox>;
 
 struct TZplSettings {
   // Every label as a graphic field: the printed dots are exactly our raster.
@@ -75,7 +86,10 @@ class TZplWriter {
   TRasterCanvas FCanvas;
   TLabelDrawer FDrawer;
   TRasterPicture FPicture;
+  std::string FBits;  // the picture packed one bit a dot
+  TGraphicEncoder FEncoder;
   std::set<std::string> FNotes;
+  TBarsCache FBars;
 };
 
 // One symbol as a ZPL label the size of its drawing. The component holds the symbol (text,
