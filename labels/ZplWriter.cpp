@@ -580,15 +580,17 @@ TQueueFacts QueueFacts(const TCupsLibrary& cups, const QString& queue) {
 
 }  // namespace
 
-bool QueueTakesZpl(const QString& queue) {
+std::string QueueMakeAndModel(const QString& queue) {
   const TCupsLibrary* cups = CupsLibrary(nullptr);
-  if (cups == nullptr) return false;
+  if (cups == nullptr) return {};
   try {
-    return IsZplMakeAndModel(QueueFacts(*cups, queue).MakeAndModel);
+    return QueueFacts(*cups, queue).MakeAndModel;
   } catch (const ELabelOutput&) {
-    return false;
+    return {};
   }
 }
+
+bool QueueTakesZpl(const QString& queue) { return IsZplMakeAndModel(QueueMakeAndModel(queue)); }
 
 TJobResult PrintLabelsZpl(const TLabelJob& job, TRecordSource& source, const QString& queue,
                           bool forceZpl, const TZplSettings& settings,

@@ -120,5 +120,7 @@ TJobResult PrintLabelsZpl(const TLabelJob& job, TRecordSource& source, const QSt
 
 // Whether a queue is a ZPL printer by its make and model; false for an unknown queue.
 bool QueueTakesZpl(const QString& queue);
+// A queue's make and model; empty for an unknown queue or when the print service is missing.
+std::string QueueMakeAndModel(const QString& queue);
 
 }  // namespace zimbrel::labels
