@@ -61,15 +61,6 @@ class TBarCanvas final : public TCanvas {
 
 std::string Num(long long n) { return std::to_string(n); }
 
-// A text field of our font's height, centred in a block.
-void AppendText(std::string& out, long long x, long long y, long long width, int height,
-                const std::string& latin1) {
-  if (latin1.empty() || width < 1) return;
-  out += "^FO" + Num(std::max(0LL, x)) + "," + Num(std::max(0LL, y)) + "^A0N," +
-         Num(std::max(1, height)) + "^FB" + Num(width) + ",1,0,C^FH^FD" +
-         FieldHex(Latin1ToUtf8(latin1)) + "^FS\n";
-}
-
 // The field data of ^BC in its mode N: a start code, then the symbol characters one by one
 // with invocation codes, so that the printer draws exactly our characters and computes the
 // same check character. Nothing when a character has no unambiguous form (code set A, whose
@@ -138,10 +129,9 @@ std::optional<std::string> Code128Field(TQuorvBarcode& b, std::string& why) {
   return field;
 }
 
-// The symbol prepared in the component, drawn in `symbol` (device dots of the label), as the
-// printer's own barcode command with the module in dots. Nothing, with the reason, when ZPL
-// cannot draw exactly this symbol.
-std::optional<std::string> NativeSymbol(TQuorvBarcode& b, TCanvas& measure, const TRect& symbol,
+}  // namespace
+
+std::optional<std::string> ZplNativeSymbol(TQuorvBarcode& b, TCanvas& measure, const TRect& symbol,
                                         int module, int homeX, int homeY, TBarsCache* cache,
                                         std::string& why) {
   if (b.Rotation() != br0) {
@@ -188,8 +178,8 @@ std::optional<std::string> NativeSymbol(TQuorvBarcode& b, TCanvas& measure, cons
   // brackets, check characters, ITF-14's frame).
   const auto ourText = [&](long long bottom) {
     if (!showText) return;
-    AppendText(out, symbol.Left - homeX, bottom - homeY, symbol.Right - symbol.Left,
-               b.CharHeight(), b.DisplayText());
+    AppendZplText(out, symbol.Left - homeX, bottom - homeY, symbol.Right - symbol.Left,
+               b.CharHeight(), TZplAlign::Center, Latin1ToUtf8(b.DisplayText()));
   };
   switch (b.Style()) {
     case bsEAN13:
@@ -251,8 +241,7 @@ std::optional<std::string> NativeSymbol(TQuorvBarcode& b, TCanvas& measure, cons
       const long long end = 10LL * module + bearer;
       const long long frameW = bars.Right - bars.Left;
       const long long frameH = bars.Bottom - bars.Top;
-      if (bearer > 0)
-        out = at + "^GB" + Num(frameW) + "," + Num(frameH) + "," + Num(bearer) + "^FS\n";
+      if (bearer > 0) AppendZplBox(out, x, y, frameW, frameH, bearer);
       out += "^FO" + Num(x + end) + "," + Num(y + bearer) + by + ",3^B2N," +
              Num(frameH - 2 * bearer) + ",N,N,N^FD" + digits + "^FS\n";
       ourText(bars.Bottom);
@@ -272,6 +261,8 @@ std::optional<std::string> NativeSymbol(TQuorvBarcode& b, TCanvas& measure, cons
   }
   return out;
 }
+
+namespace {
 
 // Packs a picture one bit a dot into `bits`: every colour but white and the background prints.
 void PackBits(const TRasterPicture& picture, TColor background, std::string& bits,
@@ -328,6 +319,33 @@ std::string FallbackNote(const std::string& why) {
 int Dots(double mm, int dpi) { return static_cast<int>(std::llround(mm * dpi / MmPerInch)); }
 
 }  // namespace
+
+void AppendZplText(std::string& out, long long x, long long y, long long width, int height,
+                   TZplAlign align, std::string_view utf8) {
+  if (utf8.empty() || width < 1) return;
+  const char how = align == TZplAlign::Left ? 'L' : align == TZplAlign::Right ? 'R' : 'C';
+  out += "^FO" + Num(std::max(0LL, x)) + "," + Num(std::max(0LL, y)) + "^A0N," +
+         Num(std::max(1, height)) + "^FB" + Num(width) + ",1,0," + how + "^FH^FD" +
+         FieldHex(utf8) + "^FS\n";
+}
+
+void AppendZplBox(std::string& out, long long x, long long y, long long width, long long height,
+                  long long thickness) {
+  const long long w = std::max(1LL, width), h = std::max(1LL, height);
+  const long long t = std::clamp(thickness, 1LL, std::min(w, h));
+  out += "^FO" + Num(std::max(0LL, x)) + "," + Num(std::max(0LL, y)) + "^GB" + Num(w) + "," +
+         Num(h) + "," + Num(t) + "^FS\n";
+}
+
+void AppendZplGraphic(std::string& out, long long x, long long y, const TRasterPicture& picture,
+                      TColor background, TGraphicEncoder& encoder, std::string& scratch) {
+  if (picture.Empty()) return;
+  int bytesPerRow = 0;
+  PackBits(picture, background, scratch, bytesPerRow);
+  out += "^FO" + Num(std::max(0LL, x)) + "," + Num(std::max(0LL, y));
+  encoder.AppendField(out, scratch, bytesPerRow);
+  out += "^FS\n";
+}
 
 bool IsZplDpi(int dpi) {
   return std::find(std::begin(ZplDpis), std::end(ZplDpis), dpi) != std::end(ZplDpis);
@@ -389,13 +407,9 @@ void TZplWriter::AppendGraphic(std::string& out, const TPlacedLabel& placed) {
   FDrawer.Draw(FCanvas, placed);
   FCanvas.Flush();
   FCanvas.SetPicture(nullptr);
-  int bytesPerRow = 0;
-  PackBits(FPicture, FLook.BackgroundColor, FBits, bytesPerRow);
   // The raster is the whole label from its corner, the offset drawn in: no label home.
   if (FHomeX != 0 || FHomeY != 0) out += "^LH0,0";
-  out += "^FO0,0";
-  FEncoder.AppendField(out, FBits, bytesPerRow);
-  out += "^FS\n";
+  AppendZplGraphic(out, 0, 0, FPicture, FLook.BackgroundColor, FEncoder, FBits);
 }
 
 void TZplWriter::AppendLabel(std::string& out, const std::string& text,
@@ -405,7 +419,7 @@ void TZplWriter::AppendLabel(std::string& out, const std::string& text,
   std::optional<std::string> native;
   if (!FSettings.Graphic) {
     std::string why;
-    native = NativeSymbol(FDrawer.Component(), FCanvas, placed.Symbol, placed.Module, FHomeX,
+    native = ZplNativeSymbol(FDrawer.Component(), FCanvas, placed.Symbol, placed.Module, FHomeX,
                           FHomeY, &FBars, why);
     if (!native) Note(FallbackNote(why.empty() ? "this symbol" : why));
   }
@@ -416,8 +430,9 @@ void TZplWriter::AppendLabel(std::string& out, const std::string& text,
       const long long w = FCanvas.TextWidth(placed.Caption);
       const long long centre = placed.CaptionX + w / 2 - FHomeX;
       const long long half = std::max(0LL, std::min(centre, FWidth - FHomeX - centre));
-      AppendText(out, centre - half, placed.CaptionY - FHomeY, 2 * half,
-                 FCanvas.TextHeight(placed.Caption), placed.Caption);
+      AppendZplText(out, centre - half, placed.CaptionY - FHomeY, 2 * half,
+                 FCanvas.TextHeight(placed.Caption), TZplAlign::Center,
+                 Latin1ToUtf8(placed.Caption));
     }
   } else {
     AppendGraphic(out, placed);
@@ -437,7 +452,7 @@ std::string SymbolZpl(TQuorvBarcode& barcode, int dpi, const TZplSettings& setti
   std::string why;
   std::optional<std::string> native;
   if (!settings.Graphic) {
-    native = NativeSymbol(barcode, canvas, symbol, barcode.Density(), 0, 0, nullptr, why);
+    native = ZplNativeSymbol(barcode, canvas, symbol, barcode.Density(), 0, 0, nullptr, why);
     if (!native && settings.Note) settings.Note(FallbackNote(why.empty() ? "this symbol" : why));
   }
   if (native) {
@@ -449,10 +464,9 @@ std::string SymbolZpl(TQuorvBarcode& barcode, int dpi, const TZplSettings& setti
     barcode.Draw(canvas, symbol);
     canvas.Flush();
     canvas.SetPicture(nullptr);
-    int bytesPerRow = 0;
+    TGraphicEncoder encoder;
     std::string bits;
-    PackBits(picture, barcode.ColorBK(), bits, bytesPerRow);
-    out += "^FO0,0" + GraphicField(bits, bytesPerRow) + "^FS\n";
+    AppendZplGraphic(out, 0, 0, picture, barcode.ColorBK(), encoder, bits);
   }
   if (w > ZplHeadDots(dpi) && settings.Note)
     settings.Note("the symbol is " + std::to_string(w) + " dots wide; a 4-inch printer's head prints " +

@@ -9,6 +9,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <set>
 #include <string>
@@ -46,7 +47,28 @@ struct TZplSettings {
   std::function<void(const std::string&)> Note;
 };
 
-// The parts of a label that ZPL writes: used by the label job and by a single symbol.
+// The pieces a ZPL label is made of, in dots from the label home; a design's objects map onto
+// them (symbols, text in the printer's scalable font, boxes and lines, pictures as graphics).
+enum class TZplAlign { Left, Center, Right };
+// One line of UTF-8 text in the scalable font ^A0, `height` dots tall, aligned in a block of
+// `width` dots (^FB); the data hex-escaped.
+void AppendZplText(std::string& out, long long x, long long y, long long width, int height,
+                   TZplAlign align, std::string_view utf8);
+// A frame of a thickness (^GB); a thickness of half the smaller side or more fills it, and a box
+// one dot high or wide is a line.
+void AppendZplBox(std::string& out, long long x, long long y, long long width, long long height,
+                  long long thickness);
+// A picture as a graphic field: every colour but white and the background prints.
+void AppendZplGraphic(std::string& out, long long x, long long y, const TRasterPicture& picture,
+                      TColor background, TGraphicEncoder& encoder, std::string& scratch);
+// The symbol prepared in the component, drawn in `symbol` (dots of the label), as the printer's
+// own barcode command with the module in dots and the same symbol characters. Nothing, with the
+// reason in `why`, when ZPL cannot draw exactly this symbol (then send it as a graphic).
+std::optional<std::string> ZplNativeSymbol(TQuorvBarcode& b, TCanvas& measure,
+                                           const TRect& symbol, int module, int homeX,
+                                           int homeY, TBarsCache* cache, std::string& why);
+
+// A label job's labels as ZPL: used by the label job and by a single symbol.
 class TZplWriter {
  public:
   // The layout's label size is the ZPL label's size; labels of a sheet become one block each.
