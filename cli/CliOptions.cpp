@@ -224,7 +224,7 @@ TParseOutcome ParseCommandLine(const QStringList& arguments) {
                                     QStringLiteral("PT"));
   const QCommandLineOption dpi(QStringLiteral("dpi"),
                                QStringLiteral("Resolution in dots per inch: the bitmap's (default: %1), or the printer's "
-                                              "for PDF and labels (default: %2; ZPL: 152, 203, 300 or 600, default %3).")
+                                              "for PDF and labels (default: %2); a ZPL printer's 152, 203, 300 or 600 (default: %3).")
                                    .arg(DefaultBitmapDpi)
                                    .arg(DefaultPrinterDpi)
                                    .arg(labels::DefaultZplDpi),
