@@ -363,6 +363,7 @@ TParseOutcome ParseCommandLine(const QStringList& arguments) {
         throw TUsageError(QStringLiteral("--batch needs --out-dir DIR"));
       if (parser.isSet(output)) throw TUsageError(QStringLiteral("--output does not go with --batch; use --out-dir and --format"));
       if (o.Explain) throw TUsageError(QStringLiteral("--explain does not go with --batch"));
+      if (o.ZplGraphic) throw TUsageError(QStringLiteral("--zpl-graphic does not go with --batch"));
       o.OutDir = parser.value(outDir);
       if (parser.isSet(jobs)) o.Jobs = ParseInt(QStringLiteral("jobs"), parser.value(jobs), 1, MaxJobs);
       if (parser.isSet(format)) {

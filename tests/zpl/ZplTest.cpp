@@ -13,6 +13,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
+#include <memory>
 #include <sstream>
 
 #include "Decoder.h"
@@ -127,7 +128,8 @@ struct TModeResult {
 // All styles as 70 x 30 mm labels in one ZPL file (each style's job appended), rendered once.
 TModeResult ReadBack(int dpi, bool graphic, const QString& dir) {
   TModeResult result;
-  QByteArray all;
+  // Every style's job at once: start-up dominates these small jobs.
+  std::vector<std::unique_ptr<QProcess>> runs;
   for (const TStyleCase& c : StyleCases()) {
     QByteArray list;
     for (const std::string& r : c.Records) list += QByteArray::fromStdString(r) + "\n";
@@ -137,10 +139,20 @@ TModeResult ReadBack(int dpi, bool graphic, const QString& dir) {
                         QStringLiteral("%1.zpl").arg(c.Style)};
     for (const char* e : c.Extra) args << e;
     if (graphic) args << "--zpl-graphic";
-    const TCliRun run = RunCli(args, dir);
-    EXPECT_EQ(run.ExitCode, 0) << c.Style << ": " << run.Err.toStdString();
+    auto& run = runs.emplace_back(std::make_unique<QProcess>());
+    run->setWorkingDirectory(dir);
+    run->setStandardInputFile(QProcess::nullDevice());
+    run->start(QStringLiteral(ZIMBREL_CLI_PATH), args);
+  }
+  QByteArray all;
+  std::size_t job = 0;
+  for (const TStyleCase& c : StyleCases()) {
+    QProcess& run = *runs[job++];
+    const bool finished = run.waitForFinished(120000);
+    EXPECT_TRUE(finished && run.exitCode() == 0)
+        << c.Style << ": " << run.readAllStandardError().toStdString();
     if (!graphic) {
-      EXPECT_EQ(run.Err, QString()) << c.Style << " fell back to a graphic";
+      EXPECT_EQ(run.readAllStandardError(), QByteArray()) << c.Style << " fell back to a graphic";
     }
     const QByteArray zpl = ReadAll(dir + "/" + c.Style + ".zpl");
     if (!graphic && c.UndrawnCommand != nullptr && dpi == 203) {
