@@ -1,8 +1,8 @@
 #include "LabelsZpl.h"
 
 #include <QComboBox>
-#include <QEvent>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -30,9 +30,9 @@ TLabelsZpl::TLabelsZpl(TLabelsDialog& dialog, TDesktop& desktop, QFormLayout* fo
   CBDpi = new QComboBox(&dialog);
   CBDpi->addItem(QStringLiteral("From the printer"), 0);
   for (const int dpi : {152, 203, 300, 600}) CBDpi->addItem(QStringLiteral("%1 dpi").arg(dpi), dpi);
-  CBDpi->setToolTip(
-      QStringLiteral("The resolution of a thermal printer that takes ZPL: the queue's when it names "
-                     "one, else 203 dpi"));
+  CBDpi->setToolTip(QStringLiteral(
+      "The resolution of a thermal printer that takes ZPL: the queue's when it names "
+      "one, else 203 dpi"));
   form->addRow(QStringLiteral("&ZPL printer resolution:"), CBDpi);
   BSave = buttons->addButton(QStringLiteral("Save &ZPL..."), QDialogButtonBox::ActionRole);
   // Saving ZPL is possible exactly when exporting the PDF is.
@@ -70,9 +70,10 @@ int TLabelsZpl::Dpi(const QString& queue) const {
   return fromQueue != 0 ? fromQueue : DefaultZplDpi;
 }
 
-bool TLabelsZpl::Run(const QString& what, int dpi,
-                     const std::function<TJobResult(const TLabelJob&, TRecordSource&,
-                                                    const TZplSettings&, const TJobCallbacks&)>& job) {
+bool TLabelsZpl::Run(
+    const QString& what, int dpi,
+    const std::function<TJobResult(const TLabelJob&, TRecordSource&, const TZplSettings&,
+                                   const TJobCallbacks&)>& job) {
   TLabelJob labels = FDialog.Job();
   labels.Dpi = dpi;
   QStringList notes;

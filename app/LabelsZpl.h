@@ -46,8 +46,7 @@ class TLabelsZpl : public QObject {
 
  private:
   bool Run(const QString& what, int dpi,
-           const std::function<labels::TJobResult(const labels::TLabelJob&,
-                                                  labels::TRecordSource&,
+           const std::function<labels::TJobResult(const labels::TLabelJob&, labels::TRecordSource&,
                                                   const labels::TZplSettings&,
                                                   const labels::TJobCallbacks&)>& job);
 

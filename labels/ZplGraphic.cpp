@@ -51,7 +51,9 @@ TGraphicEncoder::TGraphicEncoder() {
   if (deflateInit(&FZ, Z_BEST_SPEED) != Z_OK) throw std::runtime_error("cannot start a compressor");
 }
 
-TGraphicEncoder::~TGraphicEncoder() { deflateEnd(&FZ); }
+TGraphicEncoder::~TGraphicEncoder() {
+  deflateEnd(&FZ);
+}
 
 void TGraphicEncoder::AppendZ64(std::string& out, std::string_view bytes) {
   deflateReset(&FZ);

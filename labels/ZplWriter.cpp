@@ -59,7 +59,9 @@ class TBarCanvas final : public TCanvas {
   int FX = 0, FY = 0;
 };
 
-std::string Num(long long n) { return std::to_string(n); }
+std::string Num(long long n) {
+  return std::to_string(n);
+}
 
 // The field data of ^BC in its mode N: a start code, then the symbol characters one by one
 // with invocation codes, so that the printer draws exactly our characters and computes the
@@ -84,8 +86,12 @@ std::optional<std::string> Code128Field(TQuorvBarcode& b, std::string& why) {
   enum { A, B, C } set;
   std::string field;
   switch (values[0]) {
-    case 104: set = B, field = ">:"; break;
-    case 105: set = C, field = ">;"; break;
+    case 104:
+      set = B, field = ">:";
+      break;
+    case 105:
+      set = C, field = ">;";
+      break;
     default:
       why = "Code 128 code set A";
       return std::nullopt;
@@ -110,14 +116,30 @@ std::optional<std::string> Code128Field(TQuorvBarcode& b, std::string& why) {
       continue;
     }
     switch (v) {
-      case 30: field += ">0"; break;  // ">", which would start an invocation code
-      case 94: field += ">="; break;  // "~"
-      case 95: field += ">1"; break;  // DEL
-      case 96: field += ">2"; break;  // FNC3
-      case 97: field += ">3"; break;  // FNC2
-      case 99: field += ">5", set = C; break;
-      case 100: field += ">6"; break;  // FNC4
-      case 102: field += ">8"; break;  // FNC1
+      case 30:
+        field += ">0";
+        break;  // ">", which would start an invocation code
+      case 94:
+        field += ">=";
+        break;  // "~"
+      case 95:
+        field += ">1";
+        break;  // DEL
+      case 96:
+        field += ">2";
+        break;  // FNC3
+      case 97:
+        field += ">3";
+        break;  // FNC2
+      case 99:
+        field += ">5", set = C;
+        break;
+      case 100:
+        field += ">6";
+        break;  // FNC4
+      case 102:
+        field += ">8";
+        break;  // FNC1
       case 98:
         why = "Code 128 code set A";
         return std::nullopt;
@@ -132,8 +154,8 @@ std::optional<std::string> Code128Field(TQuorvBarcode& b, std::string& why) {
 }  // namespace
 
 std::optional<std::string> ZplNativeSymbol(TQuorvBarcode& b, TCanvas& measure, const TRect& symbol,
-                                        int module, int homeX, int homeY, TBarsCache* cache,
-                                        std::string& why) {
+                                           int module, int homeX, int homeY, TBarsCache* cache,
+                                           std::string& why) {
   if (b.Rotation() != br0) {
     why = "a turned symbol";
     return std::nullopt;
@@ -179,7 +201,7 @@ std::optional<std::string> ZplNativeSymbol(TQuorvBarcode& b, TCanvas& measure, c
   const auto ourText = [&](long long bottom) {
     if (!showText) return;
     AppendZplText(out, symbol.Left - homeX, bottom - homeY, symbol.Right - symbol.Left,
-               b.CharHeight(), TZplAlign::Center, Latin1ToUtf8(b.DisplayText()));
+                  b.CharHeight(), TZplAlign::Center, Latin1ToUtf8(b.DisplayText()));
   };
   switch (b.Style()) {
     case bsEAN13:
@@ -206,10 +228,18 @@ std::optional<std::string> ZplNativeSymbol(TQuorvBarcode& b, TCanvas& measure, c
       switch (d[5]) {
         case '0':
         case '1':
-        case '2': ten = d.substr(0, 2) + d[5] + "0000" + d.substr(2, 3); break;
-        case '3': ten = d.substr(0, 3) + "00000" + d.substr(3, 2); break;
-        case '4': ten = d.substr(0, 4) + "00000" + d[4]; break;
-        default: ten = d.substr(0, 5) + "0000" + d[5]; break;
+        case '2':
+          ten = d.substr(0, 2) + d[5] + "0000" + d.substr(2, 3);
+          break;
+        case '3':
+          ten = d.substr(0, 3) + "00000" + d.substr(3, 2);
+          break;
+        case '4':
+          ten = d.substr(0, 4) + "00000" + d[4];
+          break;
+        default:
+          ten = d.substr(0, 5) + "0000" + d[5];
+          break;
       }
       out = at + by + "^B9N," + Num(height) + "," + interpretation + ",N,Y^FD" + ten + "^FS\n";
       break;
@@ -222,13 +252,21 @@ std::optional<std::string> ZplNativeSymbol(TQuorvBarcode& b, TCanvas& measure, c
       std::string data;
       for (std::size_t i = 1; i + 1 < tokens.size(); ++i) data += tokens[i];
       const std::string hr = FieldHex(data);
-      if (b.Style() == bsCode39)
+      if (b.Style() == bsCode39) {
         out = at + by + ",3^B3N,N," + Num(height) + ",N,N^FH^FD" + hr + "^FS\n";
-      else if (b.Style() == bsCodabar)
+      } else if (b.Style() == bsCodabar) {
+        // ^BK names its start and stop characters A to D.
+        for (const std::string* end : {&tokens.front(), &tokens.back()})
+          if (end->size() != 1 ||
+              std::string_view("ABCD").find((*end)[0]) == std::string_view::npos) {
+            why = "Codabar with start or stop " + PrintableText(*end);
+            return std::nullopt;
+          }
         out = at + by + ",3^BKN,N," + Num(height) + ",N,N," + FieldHex(tokens.front()) + "," +
               FieldHex(tokens.back()) + "^FH^FD" + hr + "^FS\n";
-      else
+      } else {
         out = at + by + ",3^B2N," + Num(height) + ",N,N,N^FD" + hr + "^FS\n";
+      }
       ourText(bars.Bottom);
       break;
     }
@@ -268,9 +306,9 @@ namespace {
 void PackBits(const TRasterPicture& picture, TColor background, std::string& bits,
               int& bytesPerRow) {
   bytesPerRow = (picture.Width + 7) / 8;
-  const QRgb bk = qRgb(static_cast<int>(ColorRed(background)),
-                       static_cast<int>(ColorGreen(background)),
-                       static_cast<int>(ColorBlue(background)));
+  const QRgb bk =
+      qRgb(static_cast<int>(ColorRed(background)), static_cast<int>(ColorGreen(background)),
+           static_cast<int>(ColorBlue(background)));
   std::array<std::uint8_t, 256> ink{};
   for (std::size_t i = 0; i < picture.Palette.size() && i < ink.size(); ++i) {
     const QRgb c = picture.Palette[i] | 0xFF000000u;
@@ -294,7 +332,7 @@ void PackBits(const TRasterPicture& picture, TColor background, std::string& bit
 void NewPicture(TRasterPicture& picture, int width, int height, int dpi) {
   if (picture.Width != width || picture.Height != height || !picture.Pixels)
     picture.Pixels = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(width) *
-                                                       static_cast<std::size_t>(height));
+                                                      static_cast<std::size_t>(height));
   picture.Width = width;
   picture.Height = height;
   picture.DpiX = picture.DpiY = dpi;
@@ -316,7 +354,9 @@ std::string FallbackNote(const std::string& why) {
          "symbols are sent as graphics";
 }
 
-int Dots(double mm, int dpi) { return static_cast<int>(std::llround(mm * dpi / MmPerInch)); }
+int Dots(double mm, int dpi) {
+  return static_cast<int>(std::llround(mm * dpi / MmPerInch));
+}
 
 }  // namespace
 
@@ -325,8 +365,8 @@ void AppendZplText(std::string& out, long long x, long long y, long long width, 
   if (utf8.empty() || width < 1) return;
   const char how = align == TZplAlign::Left ? 'L' : align == TZplAlign::Right ? 'R' : 'C';
   out += "^FO" + Num(std::max(0LL, x)) + "," + Num(std::max(0LL, y)) + "^A0N," +
-         Num(std::max(1, height)) + "^FB" + Num(width) + ",1,0," + how + "^FH^FD" +
-         FieldHex(utf8) + "^FS\n";
+         Num(std::max(1, height)) + "^FB" + Num(width) + ",1,0," + how + "^FH^FD" + FieldHex(utf8) +
+         "^FS\n";
 }
 
 void AppendZplBox(std::string& out, long long x, long long y, long long width, long long height,
@@ -357,7 +397,9 @@ std::string ZplDpiProblem(int dpi) {
          " (--dpi)";
 }
 
-int ZplHeadDots(int dpi) { return static_cast<int>(std::lround(832.0 * dpi / 203.0)); }
+int ZplHeadDots(int dpi) {
+  return static_cast<int>(std::lround(832.0 * dpi / 203.0));
+}
 
 TZplWriter::TZplWriter(const TLabelLayout& layout, const TLabelLook& look, int dpi,
                        const TZplSettings& settings)
@@ -412,15 +454,15 @@ void TZplWriter::AppendGraphic(std::string& out, const TPlacedLabel& placed) {
   AppendZplGraphic(out, 0, 0, FPicture, FLook.BackgroundColor, FEncoder, FBits);
 }
 
-void TZplWriter::AppendLabel(std::string& out, const std::string& text,
-                             const std::string& caption, int copies) {
+void TZplWriter::AppendLabel(std::string& out, const std::string& text, const std::string& caption,
+                             int copies) {
   const TPlacedLabel placed = FDrawer.Place(FCanvas, text, caption, 0);
   Header(out);
   std::optional<std::string> native;
   if (!FSettings.Graphic) {
     std::string why;
     native = ZplNativeSymbol(FDrawer.Component(), FCanvas, placed.Symbol, placed.Module, FHomeX,
-                          FHomeY, &FBars, why);
+                             FHomeY, &FBars, why);
     if (!native) Note(FallbackNote(why.empty() ? "this symbol" : why));
   }
   if (native) {
@@ -431,8 +473,8 @@ void TZplWriter::AppendLabel(std::string& out, const std::string& text,
       const long long centre = placed.CaptionX + w / 2 - FHomeX;
       const long long half = std::max(0LL, std::min(centre, FWidth - FHomeX - centre));
       AppendZplText(out, centre - half, placed.CaptionY - FHomeY, 2 * half,
-                 FCanvas.TextHeight(placed.Caption), TZplAlign::Center,
-                 Latin1ToUtf8(placed.Caption));
+                    FCanvas.TextHeight(placed.Caption), TZplAlign::Center,
+                    Latin1ToUtf8(placed.Caption));
     }
   } else {
     AppendGraphic(out, placed);
@@ -469,8 +511,9 @@ std::string SymbolZpl(TQuorvBarcode& barcode, int dpi, const TZplSettings& setti
     AppendZplGraphic(out, 0, 0, picture, barcode.ColorBK(), encoder, bits);
   }
   if (w > ZplHeadDots(dpi) && settings.Note)
-    settings.Note("the symbol is " + std::to_string(w) + " dots wide; a 4-inch printer's head prints " +
-                  std::to_string(ZplHeadDots(dpi)) + " at " + std::to_string(dpi) + " dpi");
+    settings.Note("the symbol is " + std::to_string(w) +
+                  " dots wide; a 4-inch printer's head prints " + std::to_string(ZplHeadDots(dpi)) +
+                  " at " + std::to_string(dpi) + " dpi");
   out += "^XZ\n";
   return out;
 }
@@ -604,7 +647,9 @@ std::string QueueMakeAndModel(const QString& queue) {
   }
 }
 
-bool QueueTakesZpl(const QString& queue) { return IsZplMakeAndModel(QueueMakeAndModel(queue)); }
+bool QueueTakesZpl(const QString& queue) {
+  return IsZplMakeAndModel(QueueMakeAndModel(queue));
+}
 
 TJobResult PrintLabelsZpl(const TLabelJob& job, TRecordSource& source, const QString& queue,
                           bool forceZpl, const TZplSettings& settings,

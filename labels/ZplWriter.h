@@ -9,8 +9,8 @@
 #include <array>
 #include <functional>
 #include <map>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -64,9 +64,9 @@ void AppendZplGraphic(std::string& out, long long x, long long y, const TRasterP
 // The symbol prepared in the component, drawn in `symbol` (dots of the label), as the printer's
 // own barcode command with the module in dots and the same symbol characters. Nothing, with the
 // reason in `why`, when ZPL cannot draw exactly this symbol (then send it as a graphic).
-std::optional<std::string> ZplNativeSymbol(TQuorvBarcode& b, TCanvas& measure,
-                                           const TRect& symbol, int module, int homeX,
-                                           int homeY, TBarsCache* cache, std::string& why);
+std::optional<std::string> ZplNativeSymbol(TQuorvBarcode& b, TCanvas& measure, const TRect& symbol,
+                                           int module, int homeX, int homeY, TBarsCache* cache,
+                                           std::string& why);
 
 // A label job's labels as ZPL: used by the label job and by a single symbol.
 class TZplWriter {

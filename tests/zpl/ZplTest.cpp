@@ -65,7 +65,9 @@ std::vector<QImage> Render(const QString& zpl, int width, int height, int dpi,
   return images;
 }
 
-bool Ink(const QImage& image, int x, int y) { return qGray(image.pixel(x, y)) < 128; }
+bool Ink(const QImage& image, int x, int y) {
+  return qGray(image.pixel(x, y)) < 128;
+}
 
 // The bars' edges along a row: the x of every change between ink and paper.
 std::vector<int> Edges(const QImage& image, int y) {
@@ -97,15 +99,29 @@ const std::vector<TStyleCase>& StyleCases() {
   static const std::vector<TStyleCase> cases = {
       {"ean13", {}, {"590123412345", "869000000100"}, {"5901234123457", "8690000001002"}, "EAN-13"},
       {"ean8", {}, {"9638507"}, {"96385074"}, "EAN-8", "^B8N,177,Y,N^FD9638507^FS"},
-      {"upca", {}, {"03600029145"}, {"036000291452"}, "UPC-A", "^BUN,177,Y,N,Y^FD03600029145^FS",
+      {"upca",
+       {},
+       {"03600029145"},
+       {"036000291452"},
+       "UPC-A",
+       "^BUN,177,Y,N,Y^FD03600029145^FS",
        {"EAN-13:0036000291452"}},
       // 0 654321 7: UPC-A 0 65100 00432 7, whose zeros UPC-E suppresses after a last digit 1
-      {"upce", {}, {"654321"}, {"06543217"}, "UPC-E", "^B9N,177,Y,N,Y^FD6510000432^FS",
+      {"upce",
+       {},
+       {"654321"},
+       {"06543217"},
+       "UPC-E",
+       "^B9N,177,Y,N,Y^FD6510000432^FS",
        {"EAN-13:0065100004327"}},
       {"code39", {"--no-check"}, {"ZIMBREL-42", "A B$%"}, {"ZIMBREL-42", "A B$%"}, "CODE-39"},
       {"itf", {"--no-check"}, {"12345678"}, {"12345678"}, "I2/5"},
       {"itf14", {}, {"0950110153000"}, {"09501101530003"}, "I2/5"},
-      {"codabar", {"--no-check"}, {"A40156B"}, {"A40156B"}, nullptr,
+      {"codabar",
+       {"--no-check"},
+       {"A40156B"},
+       {"A40156B"},
+       nullptr,
        "^BKN,N,177,N,N,A,B^FH^FD40156^FS"},
       {"code128b", {"--no-check"}, {"^XZ~JR", "a>b_c"}, {"^XZ~JR", "a>b_c"}, "CODE-128"},
       {"code128c", {"--no-check"}, {"123456"}, {"123456"}, "CODE-128"},
@@ -134,8 +150,16 @@ TModeResult ReadBack(int dpi, bool graphic, const QString& dir) {
     QByteArray list;
     for (const std::string& r : c.Records) list += QByteArray::fromStdString(r) + "\n";
     WriteFile(dir + "/" + c.Style + ".txt", list);
-    QStringList args = {"--labels", "--label",  "70x30", "--dpi", QString::number(dpi), "-s",
-                        c.Style,    "--batch", QStringLiteral("%1.txt").arg(c.Style), "-o",
+    QStringList args = {"--labels",
+                        "--label",
+                        "70x30",
+                        "--dpi",
+                        QString::number(dpi),
+                        "-s",
+                        c.Style,
+                        "--batch",
+                        QStringLiteral("%1.txt").arg(c.Style),
+                        "-o",
                         QStringLiteral("%1.zpl").arg(c.Style)};
     for (const char* e : c.Extra) args << e;
     if (graphic) args << "--zpl-graphic";
@@ -211,11 +235,11 @@ void CheckNativeAndGraphic(int dpi) {
     QTemporaryDir nativeDir, graphicDir;
     const TModeResult native = ReadBack(dpi, false, nativeDir.path());
     const TModeResult graphic = ReadBack(dpi, true, graphicDir.path());
-    std::printf("ZPL read-back at %d dpi: native %d/%d ZXing, %d/%d zbar (%d not drawn by the "
-                "renderer); graphic %d/%d ZXing, %d/%d zbar\n",
-                dpi, native.ZxingRead, native.Labels - native.Undrawn, native.ZbarRead,
-                native.ZbarAsked, native.Undrawn, graphic.ZxingRead, graphic.Labels,
-                graphic.ZbarRead, graphic.ZbarAsked);
+    std::printf(
+        "ZPL read-back at %d dpi: native %d/%d ZXing, %d/%d zbar (%d not drawn by the "
+        "renderer); graphic %d/%d ZXing, %d/%d zbar\n",
+        dpi, native.ZxingRead, native.Labels - native.Undrawn, native.ZbarRead, native.ZbarAsked,
+        native.Undrawn, graphic.ZxingRead, graphic.Labels, graphic.ZbarRead, graphic.ZbarAsked);
     EXPECT_EQ(native.ZxingRead, native.Labels - native.Undrawn);
     EXPECT_EQ(graphic.ZxingRead, graphic.Labels);
     ASSERT_EQ(native.Images.size(), graphic.Images.size());
@@ -237,8 +261,12 @@ void CheckNativeAndGraphic(int dpi) {
   }
 }
 
-TEST(ZplReadBack, NativeAndGraphicAt203Dpi) { CheckNativeAndGraphic(203); }
-TEST(ZplReadBack, NativeAndGraphicAt300Dpi) { CheckNativeAndGraphic(300); }
+TEST(ZplReadBack, NativeAndGraphicAt203Dpi) {
+  CheckNativeAndGraphic(203);
+}
+TEST(ZplReadBack, NativeAndGraphicAt300Dpi) {
+  CheckNativeAndGraphic(300);
+}
 
 // The whole label as a graphic is our raster, dot for dot: the renderer's picture of the Z64
 // field equals the job's own preview at the printer's resolution.
@@ -270,11 +298,11 @@ TEST(ZplReadBack, GraphicEqualsOurRaster) {
 TEST(ZplOutput, OneBlockPerLabelEscapedDataAndCopies) {
   QTemporaryDir dir;
   WriteFile(dir.filePath("list.txt"), "^XZ~JR\tcap^tion~\nB_2\n");
-  const TCliRun run =
-      RunCli({"--labels", "--layout", "a4-3x8-70x37", "-s", "code128b", "--no-check", "--batch",
-              "list.txt", "--skip", "2", "--copies", "3", "--offset", "2,1", "--module", "0.25", "--height", "15",
-              "-o", "-"},
-             dir.path());
+  const TCliRun run = RunCli({"--labels",   "--layout", "a4-3x8-70x37", "-s",     "code128b",
+                              "--no-check", "--batch",  "list.txt",     "--skip", "2",
+                              "--copies",   "3",        "--offset",     "2,1",    "--module",
+                              "0.25",       "--height", "15",           "-o",     "-"},
+                             dir.path());
   ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
   const QString zpl = run.Out;
   // Two blank labels for --skip, then one block per record printed three times.
@@ -290,17 +318,19 @@ TEST(ZplOutput, OneBlockPerLabelEscapedDataAndCopies) {
   // From code set B to C by its invocation code (CODE C, value 99): the renderer of the
   // read-back tests stays in B there, so this form is checked as text.
   WriteFile(dir.filePath("box.txt"), "Box 12345678\na>b\n");
-  const TCliRun box = RunCli({"--labels", "--label", "70x30", "-s", "code128", "--batch",
-                              "box.txt", "-o", "-"},
-                             dir.path());
+  const TCliRun box =
+      RunCli({"--labels", "--label", "70x30", "-s", "code128", "--batch", "box.txt", "-o", "-"},
+             dir.path());
   ASSERT_EQ(box.ExitCode, 0) << box.Err.toStdString();
-  EXPECT_TRUE(box.Out.contains(QStringLiteral("^FH^FD>:Box >512345678^FS"))) << box.Out.toStdString();
+  EXPECT_TRUE(box.Out.contains(QStringLiteral("^FH^FD>:Box >512345678^FS")))
+      << box.Out.toStdString();
   EXPECT_TRUE(box.Out.contains(QStringLiteral("^FH^FD>:a>0b^FS"))) << box.Out.toStdString();
 }
 
 TEST(ZplOutput, SingleSymbolIsALabelOfItsSize) {
   QTemporaryDir dir;
-  const TCliRun run = RunCli({"-s", "ean13", "590123412345", "--dpi", "300", "-o", "one.zpl"}, dir.path());
+  const TCliRun run =
+      RunCli({"-s", "ean13", "590123412345", "--dpi", "300", "-o", "one.zpl"}, dir.path());
   ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
   const QString zpl = QString::fromLatin1(ReadAll(dir.filePath("one.zpl")));
   // The PDF's module at 300 dpi: one dot of density and 0.2 mm of bar width, 1 + 2 dots.
@@ -328,21 +358,27 @@ struct TBadCase {
 TEST(ZplBadInput, ClearMessagesAndNoFile) {
   const TBadCase cases[] = {
       // 1: a resolution no ZPL printer has
-      {{"--labels", "--label", "60x30", "--sequence", "1:2", "--dpi", "250", "-o", "x.zpl"}, 2,
+      {{"--labels", "--label", "60x30", "--sequence", "1:2", "--dpi", "250", "-o", "x.zpl"},
+       2,
        "ZPL printers print at 152, 203, 300 or 600 dots per inch, not 250"},
       // 2: the same for one symbol
       {{"-s", "code128", "A", "--dpi", "96", "-o", "x.zpl"}, 2, "not 96"},
       // 3: graphic without ZPL
-      {{"--labels", "--label", "60x30", "--sequence", "1:2", "--zpl-graphic", "-o", "x.pdf"}, 2,
+      {{"--labels", "--label", "60x30", "--sequence", "1:2", "--zpl-graphic", "-o", "x.pdf"},
+       2,
        "--zpl-graphic goes with ZPL output"},
       // 4: --zpl without printing
-      {{"--labels", "--label", "60x30", "--sequence", "1:2", "--zpl", "-o", "x.zpl"}, 2,
+      {{"--labels", "--label", "60x30", "--sequence", "1:2", "--zpl", "-o", "x.zpl"},
+       2,
        "--zpl goes with --print"},
       // 5: a record that cannot be a label, after good ones: nothing is written
-      {{"--labels", "--label", "60x30", "-s", "ean13", "--batch", "bad.txt", "-o", "x.zpl"}, 1,
+      {{"--labels", "--label", "60x30", "-s", "ean13", "--batch", "bad.txt", "-o", "x.zpl"},
+       1,
        "line 2"},
       // 6: batches of single files are not ZPL
-      {{"--batch", "bad.txt", "--out-dir", ".", "--format", "zpl"}, 2, "--format zpl is not for batches"},
+      {{"--batch", "bad.txt", "--out-dir", ".", "--format", "zpl"},
+       2,
+       "--format zpl is not for batches"},
   };
   int row = 0;
   for (const TBadCase& c : cases) {
@@ -384,11 +420,12 @@ TEST(ZplBadInput, FullDiskAndKilledJobKeepTheOldFile) {
   const QString cli = QStringLiteral(ZIMBREL_CLI_PATH);
   QProcess full;
   full.setWorkingDirectory(dir.path());
-  full.start(QStringLiteral("bash"),
-             {QStringLiteral("-c"),
-              QStringLiteral("ulimit -f 8; trap '' XFSZ; exec \"%1\" --labels --label 60x30 -s ean13 "
-                             "--zpl-graphic --sequence 590123412345:500 -o out.zpl")
-                  .arg(cli)});
+  full.start(
+      QStringLiteral("bash"),
+      {QStringLiteral("-c"),
+       QStringLiteral("ulimit -f 8; trap '' XFSZ; exec \"%1\" --labels --label 60x30 -s ean13 "
+                      "--zpl-graphic --sequence 590123412345:500 -o out.zpl")
+           .arg(cli)});
   ASSERT_TRUE(full.waitForFinished(60000));
   EXPECT_EQ(full.exitCode(), 3) << full.readAllStandardError().toStdString();
   EXPECT_EQ(ReadAll(dir.filePath("out.zpl")), QByteArray("old contents"));
@@ -431,12 +468,14 @@ int RunTool(const QString& program, const QStringList& args, QString* output = n
 // network listens on its port; removed again at the end.
 class TSocketQueue {
  public:
-  TSocketQueue() : FName(QStringLiteral("ZimbrelZplTest%1").arg(QCoreApplication::applicationPid())) {
+  TSocketQueue()
+      : FName(QStringLiteral("ZimbrelZplTest%1").arg(QCoreApplication::applicationPid())) {
     if (!FServer.listen(QHostAddress::LocalHost)) return;
     QString out;
     FUp = RunTool(QStringLiteral("lpadmin"),
-              {"-p", FName, "-E", "-v", QStringLiteral("socket://127.0.0.1:%1").arg(FServer.serverPort())},
-              &out) == 0;
+                  {"-p", FName, "-E", "-v",
+                   QStringLiteral("socket://127.0.0.1:%1").arg(FServer.serverPort())},
+                  &out) == 0;
     if (!FUp) ADD_FAILURE() << "lpadmin: " << out.toStdString();
   }
   ~TSocketQueue() {
@@ -468,11 +507,11 @@ TEST(ZplCups, RawJobReachesTheQueueAndBadQueuesAreRefused) {
   TSocketQueue queue;
   ASSERT_TRUE(queue.Up());
   QTemporaryDir dir;
-  const QStringList job = {"--labels", "--label", "60x30", "-s", "code128", "--sequence",
-                           "1:3", "--prefix", "^XZ~JR-"};
+  const QStringList job = {"--labels",   "--label", "60x30",    "-s",     "code128",
+                           "--sequence", "1:3",     "--prefix", "^XZ~JR-"};
   // A raw queue names no ZPL printer: refused unless --zpl says it takes ZPL.
-  TCliRun run = RunCli(job + QStringList{"--print", "--printer", queue.Name(), "--zpl-graphic"},
-                       dir.path());
+  TCliRun run =
+      RunCli(job + QStringList{"--print", "--printer", queue.Name(), "--zpl-graphic"}, dir.path());
   EXPECT_EQ(run.ExitCode, 3);
   EXPECT_TRUE(run.Err.contains(QStringLiteral("is not a ZPL printer"))) << run.Err.toStdString();
   ASSERT_EQ(RunTool(QStringLiteral("cupsdisable"), {queue.Name()}), 0);
@@ -488,7 +527,8 @@ TEST(ZplCups, RawJobReachesTheQueueAndBadQueuesAreRefused) {
   ASSERT_EQ(file.ExitCode, 0);
   const QByteArray written = ReadAll(dir.filePath("same.zpl"));
   std::printf("ZPL raw print: the queue's device received %lld bytes, %lld labels\n",
-              static_cast<long long>(received.size()), static_cast<long long>(received.count("^XA")));
+              static_cast<long long>(received.size()),
+              static_cast<long long>(received.count("^XA")));
   EXPECT_EQ(received, written);
   EXPECT_EQ(received.count("^XA"), 3);
 }
