@@ -2,13 +2,13 @@
 // between identifiers, and what the symbol and a reader make of them.
 #include "GS1.h"
 
-#include "Code128Auto.h"
-#include "GS1Table.h"
-#include "QuorvBarcode.h"
-
 #include <algorithm>
 #include <array>
 #include <cctype>
+
+#include "Code128Auto.h"
+#include "GS1Table.h"
+#include "QuorvBarcode.h"
 
 namespace zimbrel {
 
@@ -19,29 +19,45 @@ constexpr std::size_t MaxEcho = 40;
 
 // The first two digits of identifiers whose element length is predefined: readers split
 // these without a separator.
-constexpr std::string_view PredefinedLength[] = {"00", "01", "02", "03", "04", "11", "12", "13", "14", "15", "16",
-                                                 "17", "18", "19", "20", "31", "32", "33", "34", "35", "36", "41"};
+constexpr std::string_view PredefinedLength[] = {"00", "01", "02", "03", "04", "11", "12", "13",
+                                                 "14", "15", "16", "17", "18", "19", "20", "31",
+                                                 "32", "33", "34", "35", "36", "41"};
 
 // GS1's character set 82 in the order of its values (the check pair of CSET 32 weighs them).
-constexpr std::string_view CSet82 = "!\"%&'()*+,-./0123456789:;<=>?ABCDEFGHIJKLMNOPQRSTUVWXYZ_abcdefghijklmnopqrstuvwxyz";
+constexpr std::string_view CSet82 =
+    "!\"%&'()*+,-./0123456789:;<=>?ABCDEFGHIJKLMNOPQRSTUVWXYZ_abcdefghijklmnopqrstuvwxyz";
 constexpr std::string_view CSet32 = "23456789ABCDEFGHJKLMNPQRSTUVWXYZ";
 static_assert(CSet82.size() == 82 && CSet32.size() == 32);
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
-bool IsGS1Char(char c) { return c != '\0' && CSet82.find(c) != std::string_view::npos; }
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+bool IsUpper(char c) {
+  return c >= 'A' && c <= 'Z';
+}
+bool IsGS1Char(char c) {
+  return c != '\0' && CSet82.find(c) != std::string_view::npos;
+}
 // CSET 39: digits, capitals, "#", "-" and "/".
-bool IsGS1Char39(char c) { return IsDigit(c) || IsUpper(c) || c == '#' || c == '-' || c == '/'; }
+bool IsGS1Char39(char c) {
+  return IsDigit(c) || IsUpper(c) || c == '#' || c == '-' || c == '/';
+}
 // CSET 64: the URL-safe base 64 alphabet and its "=" padding.
 bool IsGS1Char64(char c) {
   return IsDigit(c) || IsUpper(c) || (c >= 'a' && c <= 'z') || c == '-' || c == '_' || c == '=';
 }
 
-int Two(std::string_view s, std::size_t at) { return (s[at] - '0') * 10 + (s[at + 1] - '0'); }
+int Two(std::string_view s, std::size_t at) {
+  return (s[at] - '0') * 10 + (s[at + 1] - '0');
+}
 
-std::string TwoDigits(int v) { return {static_cast<char>('0' + v / 10), static_cast<char>('0' + v % 10)}; }
+std::string TwoDigits(int v) {
+  return {static_cast<char>('0' + v / 10), static_cast<char>('0' + v % 10)};
+}
 
-bool LeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool LeapYear(int year) {
+  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 // Why a date is none, or an empty string. With a two-digit year the century is the one GS1
 // reads the date in, in which a year divisible by 4 is a leap year.
@@ -50,7 +66,8 @@ std::string DateProblem(int year, int month, int day, bool dayZeroAllowed) {
   if (day == 0) return dayZeroAllowed ? std::string() : "day 00";
   static constexpr int Days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   if (day > Days[month - 1]) return "day " + TwoDigits(day) + " of month " + TwoDigits(month);
-  if (month == 2 && day == 29 && !LeapYear(year)) return "day 29 of month 02 in a year that is not a leap year";
+  if (month == 2 && day == 29 && !LeapYear(year))
+    return "day 29 of month 02 in a year that is not a leap year";
   return {};
 }
 
@@ -83,14 +100,18 @@ std::string CharName(char c) {
 // The IBAN check: the country and check digits moved to the end, letters as 10 to 35,
 // the number modulo 97 is 1.
 bool IbanValid(std::string_view iban) {
-  if (iban.size() < 5 || !IsUpper(iban[0]) || !IsUpper(iban[1]) || !IsDigit(iban[2]) || !IsDigit(iban[3]))
+  if (iban.size() < 5 || !IsUpper(iban[0]) || !IsUpper(iban[1]) || !IsDigit(iban[2]) ||
+      !IsDigit(iban[3]))
     return false;
   int rest = 0;
   const std::string moved = std::string(iban.substr(4)) + std::string(iban.substr(0, 4));
   for (char c : moved) {
-    if (IsDigit(c)) rest = (rest * 10 + (c - '0')) % 97;
-    else if (IsUpper(c)) rest = (rest * 100 + (c - 'A' + 10)) % 97;
-    else return false;
+    if (IsDigit(c))
+      rest = (rest * 10 + (c - '0')) % 97;
+    else if (IsUpper(c))
+      rest = (rest * 100 + (c - 'A' + 10)) % 97;
+    else
+      return false;
   }
   return rest == 1;
 }
@@ -120,7 +141,8 @@ struct TPart {
     std::size_t at = 0;
     while ((at = Checks.find(check, at)) != std::string_view::npos) {
       const std::size_t end = at + check.size();
-      if (at > 0 && Checks[at - 1] == '/' && (end == Checks.size() || Checks[end] == '/')) return true;
+      if (at > 0 && Checks[at - 1] == '/' && (end == Checks.size() || Checks[end] == '/'))
+        return true;
       at = end;
     }
     return false;
@@ -169,10 +191,12 @@ std::string CharsetProblem(char set, std::string_view data) {
         if (!IsDigit(c)) return "only digits are allowed, not " + CharName(c);
         break;
       case 'Y':
-        if (!IsGS1Char39(c)) return CharName(c) + " is not one of the 39 characters this element allows";
+        if (!IsGS1Char39(c))
+          return CharName(c) + " is not one of the 39 characters this element allows";
         break;
       case 'Z':
-        if (!IsGS1Char64(c)) return CharName(c) + " is not one of the 64 characters this element allows";
+        if (!IsGS1Char64(c))
+          return CharName(c) + " is not one of the 64 characters this element allows";
         break;
       default:
         if (!IsGS1Char(c)) return CharName(c) + " is not allowed in GS1 data";
@@ -188,7 +212,8 @@ std::string PartProblem(const TPart& part, std::string_view d) {
   if (part.Has("mod10")) {
     const int check = GS1CheckDigit(d.substr(0, d.size() - 1));
     if (d.back() - '0' != check)
-      return std::string("check digit ") + d.back() + ", should be " + static_cast<char>('0' + check);
+      return std::string("check digit ") + d.back() + ", should be " +
+             static_cast<char>('0' + check);
   }
   if (part.Has("date0")) return YYMMDDProblem(d, true);
   if (part.Has("date")) return YYMMDDProblem(d, false);
@@ -207,21 +232,26 @@ std::string PartProblem(const TPart& part, std::string_view d) {
     if (problem.empty() && d.size() == 12) problem = TimeProblem(d.substr(8));
     return problem;
   }
-  if (part.Has("country") && !IsISO3166Numeric(d)) return std::string(d) + " is not an ISO 3166 country code";
+  if (part.Has("country") && !IsISO3166Numeric(d))
+    return std::string(d) + " is not an ISO 3166 country code";
   if (part.Has("country999") && d != "999" && !IsISO3166Numeric(d))
     return std::string(d) + " is not an ISO 3166 country code, nor 999";
   if (part.Has("countries")) {
     if (d.size() % 3 != 0) return "country codes take 3 digits each";
     for (std::size_t at = 0; at < d.size(); at += 3)
-      if (!IsISO3166Numeric(d.substr(at, 3))) return std::string(d.substr(at, 3)) + " is not an ISO 3166 country code";
+      if (!IsISO3166Numeric(d.substr(at, 3)))
+        return std::string(d.substr(at, 3)) + " is not an ISO 3166 country code";
   }
-  if (part.Has("alpha2") && !IsISO3166Alpha2(d)) return std::string(d) + " is not an ISO 3166 two-letter country code";
-  if (part.Has("currency") && !IsISO4217Numeric(d)) return std::string(d) + " is not an ISO 4217 currency code";
+  if (part.Has("alpha2") && !IsISO3166Alpha2(d))
+    return std::string(d) + " is not an ISO 3166 two-letter country code";
+  if (part.Has("currency") && !IsISO4217Numeric(d))
+    return std::string(d) + " is not an ISO 4217 currency code";
   if (part.Has("iban") && !IbanValid(d)) return "not an IBAN: its check digits do not match";
   if (part.Has("pair")) {
     if (d.size() < 2) return "the two check characters are missing";
     for (char c : d.substr(d.size() - 2))
-      if (CSet32.find(c) == std::string_view::npos) return CharName(c) + " cannot be a check character";
+      if (CSet32.find(c) == std::string_view::npos)
+        return CharName(c) + " cannot be a check character";
     const std::string expected = CheckPair(d.substr(0, d.size() - 2));
     if (d.substr(d.size() - 2) != expected)
       return "check characters " + std::string(d.substr(d.size() - 2)) + ", should be " + expected;
@@ -241,21 +271,26 @@ std::string PartProblem(const TPart& part, std::string_view d) {
     if (piece > total) return "piece " + TwoDigits(piece) + " of " + TwoDigits(total);
   }
   if (part.Has("posslash")) {
-    if (!IsDigit(d[0]) || d[1] != '/' || !IsDigit(d[2])) return "the form is position/count, such as 1/2";
+    if (!IsDigit(d[0]) || d[1] != '/' || !IsDigit(d[2]))
+      return "the form is position/count, such as 1/2";
     if (d[0] == '0' || d[2] == '0') return "position and count start at 1";
     if (d[0] > d[2]) return std::string("position ") + d[0] + " of " + d[2];
   }
   if (part.Has("pcenc")) {
     for (std::size_t i = 0; i < d.size(); ++i)
-      if (d[i] == '%' && (i + 2 >= d.size() || !std::isxdigit(static_cast<unsigned char>(d[i + 1])) ||
-                          !std::isxdigit(static_cast<unsigned char>(d[i + 2]))))
+      if (d[i] == '%' &&
+          (i + 2 >= d.size() || !std::isxdigit(static_cast<unsigned char>(d[i + 1])) ||
+           !std::isxdigit(static_cast<unsigned char>(d[i + 2]))))
         return "\"%\" must start two hexadecimal digits";
   }
   if (part.Has("latlong")) {
-    if (d.substr(0, 10) > "1800000000") return "latitude " + std::string(d.substr(0, 10)) + " above 1800000000";
-    if (d.substr(10) > "3600000000") return "longitude " + std::string(d.substr(10)) + " above 3600000000";
+    if (d.substr(0, 10) > "1800000000")
+      return "latitude " + std::string(d.substr(0, 10)) + " above 1800000000";
+    if (d.substr(10) > "3600000000")
+      return "longitude " + std::string(d.substr(10)) + " above 3600000000";
   }
-  if (part.Has("hyphen") && d != "-") return "only \"-\" may follow the temperature, not " + CharName(d.front());
+  if (part.Has("hyphen") && d != "-")
+    return "only \"-\" may follow the temperature, not " + CharName(d.front());
   if (part.Has("nozero") && d.size() > 1 && d.front() == '0') return "a leading 0 is not allowed";
   if (part.Has("media")) {
     const int v = Two(d, 0);
@@ -294,7 +329,8 @@ std::string CheckElement(const TGS1AIRow& row, std::string& data, bool completeC
     }
   }
   const auto length = static_cast<int>(data.size());
-  const bool completes = parts.size() == 1 && parts[0].Fixed() && parts[0].Has("mod10") && completeCheckDigits;
+  const bool completes =
+      parts.size() == 1 && parts[0].Fixed() && parts[0].Has("mod10") && completeCheckDigits;
   if (completes && length == maxLength - 1) {
     data += static_cast<char>('0' + GS1CheckDigit(data));
     return {};
@@ -308,7 +344,8 @@ std::string CheckElement(const TGS1AIRow& row, std::string& data, bool completeC
   if (length > maxLength)
     return "at most " + std::to_string(maxLength) + unit + ", " + std::to_string(length) + " given";
   if (length < minLength)
-    return "at least " + std::to_string(minLength) + unit + ", " + std::to_string(length) + " given";
+    return "at least " + std::to_string(minLength) + unit + ", " + std::to_string(length) +
+           " given";
   std::size_t at = 0;
   for (const TPart& p : parts) {
     if (at == data.size()) break;  // the parts left may be left out: the lengths said so
@@ -332,7 +369,8 @@ bool Matches(std::string_view name, std::string_view ai) {
 }
 
 bool Present(const std::vector<TGS1Element>& elements, std::string_view name) {
-  return std::any_of(elements.begin(), elements.end(), [name](const TGS1Element& e) { return Matches(name, e.AI); });
+  return std::any_of(elements.begin(), elements.end(),
+                     [name](const TGS1Element& e) { return Matches(name, e.AI); });
 }
 
 std::vector<std::string_view> Split(std::string_view s, std::string_view separator) {
@@ -365,7 +403,9 @@ std::string NameClause(const std::vector<std::string_view>& alternatives) {
   return named;
 }
 
-std::string Named(const TGS1Element& e) { return "(" + e.AI + ") " + Echo(e.Data); }
+std::string Named(const TGS1Element& e) {
+  return "(" + e.AI + ") " + Echo(e.Data);
+}
 
 // Pairs that must not stand together, and one identifier given twice with other data.
 std::string ExclusionProblem(const std::vector<TGS1Element>& elements) {
@@ -394,10 +434,12 @@ std::vector<std::string> MissingAssociations(const std::vector<TGS1Element>& ele
     const TGS1AIRow* row = FindGS1AIRow(e.AI);
     for (std::string_view clause : Split(row->Requires, "; ")) {
       const std::vector<std::string_view> alternatives = Split(clause, " ");
-      const bool met = std::any_of(alternatives.begin(), alternatives.end(), [&elements](std::string_view alt) {
-        const std::vector<std::string_view> ais = Split(alt, "+");
-        return std::all_of(ais.begin(), ais.end(), [&elements](std::string_view ai) { return Present(elements, ai); });
-      });
+      const bool met =
+          std::any_of(alternatives.begin(), alternatives.end(), [&elements](std::string_view alt) {
+            const std::vector<std::string_view> ais = Split(alt, "+");
+            return std::all_of(ais.begin(), ais.end(),
+                               [&elements](std::string_view ai) { return Present(elements, ai); });
+          });
       if (!met) missing.push_back(Named(e) + ": needs " + NameClause(alternatives));
     }
   }
@@ -407,7 +449,8 @@ std::vector<std::string> MissingAssociations(const std::vector<TGS1Element>& ele
 // Why the identifier is unknown, saying what is close when it is a measure whose decimal
 // point is out of range.
 std::string UnknownProblem(std::string_view ai) {
-  if (ai.size() == 4 && ai[0] == '3' && ai[3] > '5' && FindGS1AIRow(std::string(ai.substr(0, 3)) + "0") != nullptr)
+  if (ai.size() == 4 && ai[0] == '3' && ai[3] > '5' &&
+      FindGS1AIRow(std::string(ai.substr(0, 3)) + "0") != nullptr)
     return "the last digit places the decimal point and is 0 to " +
            std::string(1, FindGS1AIRow(std::string(ai.substr(0, 3)) + "0")->LastDigitMax);
   return "unknown application identifier";
@@ -426,8 +469,9 @@ int GS1CheckDigit(std::string_view digits) {
   return (10 - sum % 10) % 10;
 }
 
-std::string ParseGS1(std::string_view text, bool completeCheckDigits, std::vector<TGS1Element>& elements,
-                     std::vector<std::string>* warnings, bool strict) {
+std::string ParseGS1(std::string_view text, bool completeCheckDigits,
+                     std::vector<TGS1Element>& elements, std::vector<std::string>* warnings,
+                     bool strict) {
   elements.clear();
   if (warnings != nullptr) warnings->clear();
   if (text.empty()) return "no element string given, such as (01)09501101530003";
@@ -439,7 +483,8 @@ std::string ParseGS1(std::string_view text, bool completeCheckDigits, std::vecto
     const std::size_t close = text.find(')', pos + 1);
     const std::size_t nextOpen = text.find('(', pos + 1);
     if (close == std::string_view::npos || (nextOpen != std::string_view::npos && nextOpen < close))
-      return Echo(text.substr(pos, nextOpen == std::string_view::npos ? std::string_view::npos : nextOpen - pos)) +
+      return Echo(text.substr(pos, nextOpen == std::string_view::npos ? std::string_view::npos
+                                                                      : nextOpen - pos)) +
              ": the closing parenthesis is missing";
     const std::string_view ai = text.substr(pos + 1, close - pos - 1);
     std::string named(1, '(');
@@ -453,7 +498,9 @@ std::string ParseGS1(std::string_view text, bool completeCheckDigits, std::vecto
     element.AI = std::string(ai);
     std::size_t end = close + 1;
     while (end < text.size() && text[end] != '(') {
-      if (text[end] == '\\' && end + 1 < text.size() && (text[end + 1] == '(' || text[end + 1] == '\\')) ++end;
+      if (text[end] == '\\' && end + 1 < text.size() &&
+          (text[end + 1] == '(' || text[end + 1] == '\\'))
+        ++end;
       element.Data += text[end++];
     }
     const std::string given = element.Data;
@@ -462,8 +509,9 @@ std::string ParseGS1(std::string_view text, bool completeCheckDigits, std::vecto
       if (!given.empty()) named.append(" ").append(Echo(given));
       return named.append(": ").append(problem);
     }
-    element.NeedsSeparator = std::none_of(std::begin(PredefinedLength), std::end(PredefinedLength),
-                                          [&ai](std::string_view p) { return ai.substr(0, 2) == p; });
+    element.NeedsSeparator =
+        std::none_of(std::begin(PredefinedLength), std::end(PredefinedLength),
+                     [&ai](std::string_view p) { return ai.substr(0, 2) == p; });
     dataChars += element.AI.size() + element.Data.size();
     if (!elements.empty() && elements.back().NeedsSeparator) ++dataChars;
     elements.push_back(std::move(element));
@@ -474,8 +522,8 @@ std::string ParseGS1(std::string_view text, bool completeCheckDigits, std::vecto
   if (problem.empty() && strict && !missing.empty()) problem = missing.front();
   if (problem.empty() && dataChars > GS1MaxDataChars)
     problem = "the element strings take " + std::to_string(dataChars) +
-              " data characters (identifiers, data and separators); at most " + std::to_string(GS1MaxDataChars) +
-              " fit one symbol";
+              " data characters (identifiers, data and separators); at most " +
+              std::to_string(GS1MaxDataChars) + " fit one symbol";
   if (!problem.empty()) {
     elements.clear();
     return problem;
@@ -531,7 +579,8 @@ std::string GS1BracketedScan(std::string_view scan) {
 
 std::string GS1HumanReadable(const std::vector<TGS1Element>& elements, bool escaped) {
   std::string s;
-  for (const TGS1Element& e : elements) s += "(" + e.AI + ")" + (escaped ? GS1EscapeData(e.Data) : e.Data);
+  for (const TGS1Element& e : elements)
+    s += "(" + e.AI + ")" + (escaped ? GS1EscapeData(e.Data) : e.Data);
   return s;
 }
 

@@ -31,7 +31,8 @@ inline constexpr std::size_t GS1MaxDataChars = 48;
 // stand in another symbol of the label) with a warning each ("(21) ABC: needs (01), (03) or
 // (8006)"), or refused when strict. Returns why the text is refused, naming the element
 // ("(17) 251301: month 13"), or an empty string when it is accepted.
-std::string ParseGS1(std::string_view text, bool completeCheckDigits, std::vector<TGS1Element>& elements,
+std::string ParseGS1(std::string_view text, bool completeCheckDigits,
+                     std::vector<TGS1Element>& elements,
                      std::vector<std::string>* warnings = nullptr, bool strict = false);
 
 // "(AI)data..." for the human-readable line; escaped, so that ParseGS1 reads it back.

@@ -20,8 +20,8 @@ namespace zimbrel {
 //
 // Excludes: identifiers (or "310n" families) that must not appear with this one.
 struct TGS1AIRow {
-  std::string_view AI;       // "01"; for a family its first three digits ("310")
-  char LastDigitMax;         // for a family: the highest last digit ('5' for 3100 to 3105); 0 otherwise
+  std::string_view AI;  // "01"; for a family its first three digits ("310")
+  char LastDigitMax;    // for a family: the highest last digit ('5' for 3100 to 3105); 0 otherwise
   std::string_view Format;
   std::string_view Requires;
   std::string_view Excludes;

@@ -1,8 +1,5 @@
 // Every GS1 application identifier, valid and invalid, against the table of cases and
 // against an independent linter (bwip-js, installed into the build tree by a fixture).
-#include "GS1.h"
-#include "GS1Table.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -13,6 +10,9 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "GS1.h"
+#include "GS1Table.h"
 
 namespace zimbrel {
 namespace {
@@ -51,7 +51,8 @@ std::string Verdict(const std::string& text, bool strict) {
 // The identifiers an element string names, in the order given.
 std::vector<std::string> Identifiers(const std::string& text) {
   std::vector<std::string> ais;
-  for (std::size_t open = text.find('('); open != std::string::npos; open = text.find('(', open + 1)) {
+  for (std::size_t open = text.find('('); open != std::string::npos;
+       open = text.find('(', open + 1)) {
     if (open > 0 && text[open - 1] == '\\') continue;
     ais.push_back(text.substr(open + 1, text.find(')', open) - open - 1));
   }
@@ -64,7 +65,8 @@ TEST(GS1Lint, CasesGiveTheirVerdict) {
   for (const TLintCase& c : cases) {
     EXPECT_EQ(Verdict(c.Text, false), c.Verdict) << "line " << c.Line << ": " << c.Text;
     // Strict refuses what only warned, and nothing else changes.
-    EXPECT_EQ(Verdict(c.Text, true), c.Verdict == "warn" ? "error" : c.Verdict) << "line " << c.Line << ": " << c.Text;
+    EXPECT_EQ(Verdict(c.Text, true), c.Verdict == "warn" ? "error" : c.Verdict)
+        << "line " << c.Line << ": " << c.Text;
   }
 }
 
@@ -77,7 +79,8 @@ TEST(GS1Lint, EveryIdentifierHasAValidCase) {
   for (const TGS1AIRow& row : GS1AIRows()) {
     const int last = row.LastDigitMax == 0 ? -1 : row.LastDigitMax - '0';
     for (int d = last < 0 ? -1 : 0; d <= last; ++d) {
-      const std::string ai = std::string(row.AI) + (d < 0 ? "" : std::string(1, static_cast<char>('0' + d)));
+      const std::string ai =
+          std::string(row.AI) + (d < 0 ? "" : std::string(1, static_cast<char>('0' + d)));
       ++identifiers;
       EXPECT_TRUE(valid.count(ai) > 0) << "(" << ai << ") has no accepted case";
     }
@@ -92,13 +95,15 @@ TEST(GS1Lint, AgreesWithTheIndependentLinter) {
     std::ofstream out(input);
     for (const TLintCase& c : cases) out << c.Text << '\n';
   }
-  const std::string command = "NODE_PATH='" GS1_LINT_PREFIX "/node_modules' node '" GS1_LINT_SCRIPT "' < '" +
+  const std::string command = "NODE_PATH='" GS1_LINT_PREFIX "/node_modules' node '" GS1_LINT_SCRIPT
+                              "' < '" +
                               input.string() + "'";
   FILE* pipe = popen(command.c_str(), "r");
   ASSERT_NE(pipe, nullptr);
   std::string output;
   char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    output.append(buffer, n);
   ASSERT_EQ(pclose(pipe), 0) << "the linter did not run: " << command;
   std::istringstream lines(output);
   int agree = 0;
@@ -106,7 +111,8 @@ TEST(GS1Lint, AgreesWithTheIndependentLinter) {
   for (const TLintCase& c : cases) {
     std::string byDefault;
     std::string withReqs;
-    ASSERT_TRUE(std::getline(lines, byDefault, '\t') && std::getline(lines, withReqs)) << "line " << c.Line;
+    ASSERT_TRUE(std::getline(lines, byDefault, '\t') && std::getline(lines, withReqs))
+        << "line " << c.Line;
     const std::string theirs = byDefault == "error" ? "error" : withReqs == "error" ? "warn" : "ok";
     if (c.Differs) {
       ++knownDifferences;
@@ -117,7 +123,8 @@ TEST(GS1Lint, AgreesWithTheIndependentLinter) {
     EXPECT_EQ(theirs, c.Verdict) << "line " << c.Line << ": " << c.Text;
     if (theirs == c.Verdict) ++agree;
   }
-  std::printf("GS1 linter: %d of %zu cases agree, %d known differences\n", agree, cases.size(), knownDifferences);
+  std::printf("GS1 linter: %d of %zu cases agree, %d known differences\n", agree, cases.size(),
+              knownDifferences);
 }
 
 }  // namespace
