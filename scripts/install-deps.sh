@@ -9,16 +9,22 @@ build_pkgs=(build-essential cmake pkg-config qt6-base-dev libzxing-dev libcups2-
 run_pkgs=(qt6-qpa-plugins poppler-utils)
 test_pkgs=(libgtest-dev libgmock-dev libzint-dev zint zbar-tools xvfb xauth xclip xdotool imagemagick cups cups-client cups-bsd
            printer-driver-cups-pdf poppler-utils x11-utils librsvg2-bin
-           lintian desktop-file-utils appstream bash-completion nodejs)
+           lintian desktop-file-utils appstream bash-completion)
 # cpack's DEB generator: dpkg-shlibdeps computes Depends, file finds the binaries.
 package_pkgs=(dpkg-dev file)
 bench_pkgs=(libbenchmark-dev libzint-dev zint hyperfine time barcode ghostscript)
 fuzz_pkgs=(clang libclang-rt-14-dev)
 
+# The independent checkers (GS1 linter, ZPL renderer) run in Node.js from npm. A machine may
+# already have a Node.js whose package carries npm itself and conflicts with Debian's npm:
+# then it is used as it is.
+node_pkgs=()
+if ! command -v node >/dev/null || ! command -v npm >/dev/null; then node_pkgs=(nodejs npm); fi
+
 pkgs=("${build_pkgs[@]}")
 case "$what" in
   run) pkgs+=("${run_pkgs[@]}") ;;
-  test) pkgs+=("${run_pkgs[@]}" "${test_pkgs[@]}" "${package_pkgs[@]}") ;;
+  test) pkgs+=("${run_pkgs[@]}" "${test_pkgs[@]}" "${node_pkgs[@]}" "${package_pkgs[@]}") ;;
   package) pkgs+=("${run_pkgs[@]}" "${package_pkgs[@]}") ;;
   bench) pkgs+=("${run_pkgs[@]}" "${bench_pkgs[@]}") ;;
   fuzz) pkgs+=("${run_pkgs[@]}" "${test_pkgs[@]}" "${fuzz_pkgs[@]}") ;;
@@ -31,10 +37,6 @@ for p in "${pkgs[@]}"; do
     missing+=("$p")
   fi
 done
-# The ZPL tests install their renderer with npm; some nodejs builds bring npm themselves.
-if [ "$what" = test ] && ! command -v npm >/dev/null 2>&1; then
-  missing+=(npm)
-fi
 
 if [ "${#missing[@]}" -eq 0 ]; then
   exit 0
