@@ -64,9 +64,11 @@ bool TLabelsZpl::TakesZpl(const QString& queue) const {
 
 int TLabelsZpl::Dpi(const QString& queue) const {
   if (const int chosen = CBDpi->currentData().toInt(); chosen != 0) return chosen;
-  const int fromQueue =
-      queue.isEmpty() ? 0
-                      : ResolutionInMakeAndModel(QString::fromStdString(QueueMakeAndModel(queue)));
+  // Only a thermal printer's own resolution counts: an office printer's says nothing of one.
+  const std::string makeAndModel = queue.isEmpty() ? std::string() : QueueMakeAndModel(queue);
+  const int fromQueue = IsZplMakeAndModel(makeAndModel)
+                            ? ResolutionInMakeAndModel(QString::fromStdString(makeAndModel))
+                            : 0;
   return fromQueue != 0 ? fromQueue : DefaultZplDpi;
 }
 
