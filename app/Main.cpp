@@ -739,6 +739,12 @@ QFileDialog& TFormMain::SaveDlg() {
     FSaveDlg->setFileMode(QFileDialog::AnyFile);
     FSaveDlg->setDefaultSuffix(QStringLiteral("bmp"));
     FSaveDlg->setNameFilters(SymbolFileFilters());
+    // A name typed without an extension takes the chosen type's, not always bmp's: the dialog
+    // adds its default suffix before the window sees the name.
+    connect(FSaveDlg, &QFileDialog::filterSelected, FSaveDlg, [dialog = FSaveDlg](const QString& filter) {
+      const QString suffix = FilterSuffix(filter);
+      dialog->setDefaultSuffix(suffix.isEmpty() ? QStringLiteral("bmp") : suffix);
+    });
   }
   return *FSaveDlg;
 }

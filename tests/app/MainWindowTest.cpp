@@ -590,6 +590,32 @@ private slots:
     QTest::newRow("other name is a bitmap") << "label.dat" << "All files (*.*)" << "label.dat" << QByteArray("BM");
   }
 
+  // The real dialog, as a user works it: the type chosen in its list, then a name typed
+  // without an extension. The chosen type wins over the dialog's default bmp.
+  void saveChosenTypeWithoutExtension() {
+    FFileAnswer = [&](QFileDialog& dialog) {
+      dialog.setOption(QFileDialog::DontUseNativeDialog);
+      dialog.setDirectory(FDir->path());
+      dialog.show();
+      auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+      auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      if (types == nullptr || name == nullptr) return QString();
+      const int png = types->findText(QStringLiteral("PNG images (*.png)"));
+      types->setCurrentIndex(png - 1);
+      types->setFocus();
+      QTest::keyClick(types, Qt::Key_Down);
+      name->setText(QStringLiteral("typed"));
+      QTest::keyClick(name, Qt::Key_Return);
+      return dialog.selectedFiles().value(0);
+    };
+    W().BSave->click();
+    QVERIFY2(FMessages.empty(), FMessages.empty() ? "" : qPrintable(FMessages[0].Text));
+    QVERIFY(!QFile::exists(Path(QStringLiteral("typed.bmp"))));
+    QFile file(Path(QStringLiteral("typed.png")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.read(4), QByteArray("\x89PNG"));
+  }
+
   // Save writes what the name says, and each file reads back as the preview's symbol.
   void save() {
     QFETCH(QString, typed);
