@@ -251,6 +251,15 @@ TValueNotes ExplainValue(const TValueInput& input) {
   CheckNotes(input, typed, prepared, checked, result.Notes);
   EncodingNotes(checked, scratch.Code(), result.Notes);
   if (takesAddOn) AddOnNotes(typedAddOn, scratch, result.Notes);
+  if (input.Style == bsUPCE) {
+    // Six digits are drawn; a reader reports eight, the number system and the check digit
+    // coming from the bars' parities.
+    const std::string scan = scratch.ExpectedScan().Text;
+    if (scan.size() == prepared.size() + 2)
+      result.Notes << QStringLiteral("number system %1 and check digit %2 implied").arg(QChar(scan.front()), QChar(scan.back()));
+    else if (scan.size() == prepared.size() + 1)
+      result.Notes << QStringLiteral("number system %1 implied").arg(QChar(scan.front()));
+  }
   return result;
 }
 

@@ -245,7 +245,7 @@ private slots:
       seen << menu->text() + QStringLiteral(": ") + items.join(QStringLiteral(" | "));
     }
     QCOMPARE(seen, QStringList({"&File: &Copy Clipboard | &Save | &Print | Print Set&up... | Export P&DF... | Print &Labels... | - | &Exit",
-                                "Prope&rties: &Font | &Color | &Bar Color", "&Help: &About | Varnok &Web Site"}));
+                                "Prope&rties: &Font | &Color | &Bar Color | - | &Reset to Defaults", "&Help: &About | Varnok &Web Site"}));
   }
 
   void tabOrder() {
@@ -509,11 +509,12 @@ private slots:
     QCOMPARE(W().RefreshCount(), before);
     QVERIFY(Barcode().Font() == start);
 
-    // Confirming without a change still redraws once.
+    // Confirming without a change still redraws once, and keeps the name: the face shown
+    // stands in for it.
     FFontAnswer = [](QFontDialog& dialog) -> std::optional<QFont> { return dialog.currentFont(); };
     W().Font1->trigger();
     QCOMPARE(W().RefreshCount(), before + 1);
-    QCOMPARE(QString::fromStdString(Barcode().Font().Name), offered.family());
+    QCOMPARE(QString::fromStdString(Barcode().Font().Name), QStringLiteral("Times New Roman"));
     QCOMPARE(Barcode().Font().Size, 9);
 
     FFontAnswer = [](QFontDialog&) -> std::optional<QFont> {
@@ -793,7 +794,7 @@ private slots:
     FFileAnswer = [&](QFileDialog&) { return target; };
     W().Save2->trigger();
     QCOMPARE(FMessages.size(), size_t(1));
-    QCOMPARE(FMessages[0].Caption, ApplicationTitle());
+    QCOMPARE(FMessages[0].Caption, QStringLiteral("Save"));
     QVERIFY2(FMessages[0].Text.startsWith(QStringLiteral("Can't save the bitmap to")), qPrintable(FMessages[0].Text));
     QCOMPARE(W().Picture(), before);
     if (kind == QLatin1String("device")) {
@@ -904,14 +905,33 @@ private slots:
     const QString pdf = Path(QStringLiteral("plan.pdf"));
     W().Platform().SetPdfOutput(pdf, 600);
     QStringList lines;
+    QStringList warnings;
+    QStringList focused;
+    const auto warning = [](TFormPrint& dialog) {
+      return dialog.LWarning->isVisibleTo(&dialog) ? dialog.LWarning->text() : QString();
+    };
     FPrintAnswer = [&](TFormPrint& dialog) {
       dialog.show();
       lines << dialog.LPlan->text();
+      warnings << warning(dialog);
       dialog.EWidth->setText(QStringLiteral("0.33"));
       lines << dialog.LPlan->text();
+      warnings << warning(dialog);
       dialog.ELeft->setText(QStringLiteral("500"));
       lines << dialog.LPlan->text();
+      warnings << warning(dialog);
       dialog.BOKClick();
+      focused << dialog.focusWidget()->objectName();
+      // Too wide for the page wherever it goes: the bar width is the value to change.
+      dialog.ELeft->setText(QStringLiteral("10"));
+      dialog.EWidth->setText(QStringLiteral("5"));
+      dialog.BOKClick();
+      focused << dialog.focusWidget()->objectName();
+      // Pushed off the bottom: the top.
+      dialog.EWidth->setText(QStringLiteral("0.2"));
+      dialog.ETop->setText(QStringLiteral("280"));
+      dialog.BOKClick();
+      focused << dialog.focusWidget()->objectName();
       return dialog.result();
     };
     W().Button1->click();
@@ -920,9 +940,10 @@ private slots:
              qPrintable(lines[0]));
     QVERIFY2(lines[1].startsWith(QStringLiteral("module 0.423 mm = 10 dots at 600 dpi: Density 2 + 0.33 mm; symbol ")),
              qPrintable(lines[1]));
-    QVERIFY2(lines[2].endsWith(QStringLiteral("Off the page: not printed.")), qPrintable(lines[2]));
-    QCOMPARE(FMessages.size(), size_t(1));
-    QCOMPARE(FMessages[0].Caption, QStringLiteral("Error"));
+    QCOMPARE(warnings, QStringList({"", "", "Off the page: not printed."}));
+    QCOMPARE(focused, QStringList({"ELeft", "EWidth", "ETop"}));
+    QCOMPARE(FMessages.size(), size_t(3));
+    QCOMPARE(FMessages[0].Caption, QStringLiteral("Off the Page"));
     QVERIFY2(FMessages[0].Text.contains(QStringLiteral("wholly outside the printable area of the")), qPrintable(FMessages[0].Text));
     QVERIFY2(FMessages[0].Text.contains(QStringLiteral(" mm at 500.0, 10.0 mm")), qPrintable(FMessages[0].Text));
     QVERIFY(!QFile::exists(pdf));
@@ -1002,9 +1023,10 @@ private slots:
     QCOMPARE(read.Format, std::string("EAN-13"));
     QCOMPARE(read.Text, StartValue);
 
-    // A fresh dialog each time: what was typed before is gone.
+    // A fresh dialog each time: the distances typed before are gone; the bar width is the
+    // one printed with last.
     W().Print1->trigger();
-    QCOMPARE(shown, QStringList({"10.00 10.00 0.20", "10.00 10.00 0.20"}));
+    QCOMPARE(shown, QStringList({"10.00 10.00 0.20", "10.00 10.00 0.30"}));
 
     // Cancelled: nothing printed, nothing changed.
     QVERIFY(QFile::remove(pdf));
@@ -1026,7 +1048,7 @@ private slots:
     W().Button1->click();
     QCOMPARE(FMessages.size(), size_t(1));
     QCOMPARE(FMessages[0].Text, QStringLiteral("Can't find printer"));
-    QCOMPARE(FMessages[0].Caption, ApplicationTitle());
+    QCOMPARE(FMessages[0].Caption, QStringLiteral("Print"));
     // Still usable.
     const int before = W().RefreshCount();
     W().EValue->setText(QStringLiteral("4006381333931"));

@@ -144,7 +144,12 @@ private slots:
     QTest::addColumn<QString>("focused");
     QTest::addColumn<QList<double>>("fields");
     QTest::newRow("defaults") << "C" << QStringList{"10.00", "10.00", "0.20"} << "" << "" << QList<double>{10, 10, 0.2};
-    QTest::newRow("comma in C") << "C" << QStringList{"12,5", "1", "1"} << "Left Error" << "ELeft" << QList<double>{10, 10, 0.2};
+    QTest::newRow("comma in C") << "C" << QStringList{"12,5", "1", "1"}
+                                << "Left Error\nThe decimal separator is a point, as in 12.5." << "ELeft"
+                                << QList<double>{10, 10, 0.2};
+    QTest::newRow("point in de") << "de" << QStringList{"1", "2.5", "1"}
+                                 << "Top Error\nThe decimal separator is a comma, as in 12,5." << "ETop"
+                                 << QList<double>{1, 10, 0.2};
     QTest::newRow("comma in de") << "de" << QStringList{"12,5", "1", "0,3"} << "" << "" << QList<double>{12.5, 1, 0.3};
     QTest::newRow("minus in top") << "C" << QStringList{"5", "-1", "1"} << "Top Error" << "ETop" << QList<double>{5, 10, 0.2};
     QTest::newRow("exponent in width") << "C" << QStringList{"5", "6", "2e1"} << "Bar Width Error" << "EWidth"
@@ -182,8 +187,8 @@ private slots:
     }
     QCOMPARE(FMessages.size(), size_t(1));
     QCOMPARE(FMessages[0].Text, message);
-    // Refused characters get the dialog's own box; a conversion error the program's.
-    QCOMPARE(FMessages[0].Caption, focused.isEmpty() ? ApplicationTitle() : QStringLiteral("Error"));
+    // A refused character and a text that is no number: the same kind of box.
+    QCOMPARE(FMessages[0].Caption, QStringLiteral("Error"));
     QVERIFY(dialog.isVisible());
     if (!focused.isEmpty()) QCOMPARE(QApplication::focusWidget()->objectName(), focused);
   }

@@ -38,7 +38,12 @@ class TestWindowLogic : public QObject {
         "check digit replaced (3 \u2192 2)");
     row("5 EAN-8 without check", bsEAN8, "EAN 8", "1234567", "", true, "",
         "check digit 0 completed");
-    row("6 UPC-E short", bsUPCE, "UPC E", "12", "", true, "", "padded with zeros to 6 digits");
+    row("6 UPC-E short", bsUPCE, "UPC E", "12", "", true, "",
+        "padded with zeros to 6 digits; number system 1 and check digit 0 implied");
+    row("6b UPC-E number system 1", bsUPCE, "UPC E", "123456", "", true, "",
+        "number system 1 and check digit 2 implied");
+    row("6c UPC-E number system 0", bsUPCE, "UPC E", "654321", "", true, "",
+        "number system 0 and check digit 7 implied");
     row("7 valid value, nothing said", bsEAN13, "EAN 13", "8690504511113", "", true, "", "");
     // 8-12: check characters appended or inserted, pairs of digits padded.
     row("8 Code 128 B CRC", bsCode128B, "Code 128 B", "ABC", "", true, "",
