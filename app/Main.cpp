@@ -55,10 +55,14 @@ const char* const StyleItems[] = {"Code 39",  "Code 128 A", "Code 128 B", "Code 
                                   "Codabar",  "EAN 8",      "EAN 13",     "UPC A",      "UPC E",
                                   "Code 128", "GS1-128",    "ITF-14"};
 static_assert(std::size(StyleItems) == BarcodeStyleCount);
-// The ten styles of the original form keep their places in two columns; the styles of
-// shipping labels take a row of their own below them.
+// The ten styles of the original form keep their places in two columns of five; the styles
+// of shipping labels continue the same two columns below them.
 constexpr int ClassicStyleCount = bsUPCE + 1;
-constexpr int StyleBoxHeight = 103;
+constexpr int ClassicStyleRows = ClassicStyleCount / 2;
+constexpr int StyleRows = ClassicStyleRows + (BarcodeStyleCount - ClassicStyleCount + 1) / 2;
+// The settings' frame; the style box ends clear of its bottom line.
+const QRect SettingsFrame{13, 10, 744, 124};
+const QRect StyleBox{506, 13, 236, SettingsFrame.bottom() - 3 - 13};
 
 QLabel* NewLabel(QWidget* parent, const char* name, const char* text, const QRect& geometry,
                  Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter) {
@@ -105,19 +109,25 @@ QButtonGroup* NewRadioGroup(QGroupBox* box, const char* const* items, int count,
   return group;
 }
 
-// More items of a radio group in one row across its box, at the given top; ids continue
-// from firstId.
-void AddRadioRow(QButtonGroup* group, QGroupBox* box, const char* const* items, int firstId, int count, int top,
-                 int height) {
+// The styles on a two-column grid: the ten classic ones column by column, the rest row by
+// row below them, every row the same height.
+QButtonGroup* NewStyleGroup(QGroupBox* box) {
+  auto* group = new QButtonGroup(box);
+  group->setExclusive(true);
+  const int top = box->fontMetrics().height() + 2;
   const int left = 8;
-  const int width = (box->width() - left - 5) / count;
-  for (int k = 0; k < count; ++k) {
-    const int id = firstId + k;
-    auto* item = new QRadioButton(QString::fromLatin1(items[id]), box);
-    item->setObjectName(box->objectName() + QString::number(id));
-    item->setGeometry(left + k * width, top, width, height);
-    group->addButton(item, id);
+  const int rowHeight = (box->height() - top - 4) / StyleRows;
+  const int columnWidth = (box->width() - left - 5) / 2;
+  for (int i = 0; i < BarcodeStyleCount; ++i) {
+    const bool classic = i < ClassicStyleCount;
+    const int column = classic ? i / ClassicStyleRows : (i - ClassicStyleCount) % 2;
+    const int row = classic ? i % ClassicStyleRows : ClassicStyleRows + (i - ClassicStyleCount) / 2;
+    auto* item = new QRadioButton(QString::fromLatin1(StyleItems[i]), box);
+    item->setObjectName(box->objectName() + QString::number(i));
+    item->setGeometry(left + column * columnWidth, top + row * rowHeight, columnWidth, rowHeight);
+    group->addButton(item, i);
   }
+  return group;
 }
 
 // Captions sit in the frame's top line, as desktops draw group boxes, not above it.
@@ -236,8 +246,8 @@ void TFormMain::createControls() {
   client->setFixedSize(ClientWidth, ClientHeight);
   setCentralWidget(client);
 
-  // Down to the preview, for the row of shipping-label styles under the ten.
-  NewBevel(client, "Bevel1", QFrame::Panel | QFrame::Raised, {13, 10, 744, 124});
+  // Down to the preview, for the rows of shipping-label styles under the ten.
+  NewBevel(client, "Bevel1", QFrame::Panel | QFrame::Raised, SettingsFrame);
   const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
   NewLabel(client, "Label1", "Barcode Value", {70, 23, 70, 13}, right);
   EValue = new QLineEdit(QStringLiteral("8690504511113"), client);
@@ -299,12 +309,8 @@ void TFormMain::createControls() {
 
   RGStyle = new QGroupBox(QStringLiteral("Barcode Type"), client);
   RGStyle->setObjectName(QStringLiteral("RGStyle"));
-  RGStyle->setGeometry(506, 13, 236, StyleBoxHeight);
-  RGStyleItems = NewRadioGroup(RGStyle, StyleItems, ClassicStyleCount, 2);
-  const QRect lastRow = RGStyleItems->button(bsUPCE)->geometry();
-  RGStyle->setGeometry(506, 13, 236, StyleBoxHeight + lastRow.height());
-  AddRadioRow(RGStyleItems, RGStyle, StyleItems, ClassicStyleCount, BarcodeStyleCount - ClassicStyleCount,
-              lastRow.bottom() + 1, lastRow.height());
+  RGStyle->setGeometry(StyleBox);
+  RGStyleItems = NewStyleGroup(RGStyle);
   RGStyleItems->button(bsEAN13)->setChecked(true);
 
   // Panel1: one lowered border, the same on every side, around the preview.

@@ -24,6 +24,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -237,6 +238,27 @@ private slots:
       QCOMPARE(label->text(), caption);
   }
 
+  // The thirteen styles inside their box, clear of its frame and of each other, every
+  // caption whole. ctest runs this at 125 % as well.
+  void styleGrid() {
+    ShowActive();
+    const QRect box = W().RGStyle->rect();
+    QSet<int> columns;
+    QList<QRect> placed;
+    for (QAbstractButton* item : W().RGStyleItems->buttons()) {
+      const QRect r = item->geometry();
+      columns.insert(r.x());
+      QVERIFY2(r.left() >= 4 && r.right() <= box.right() - 3 && r.bottom() <= box.bottom() - 3,
+               qPrintable(item->text()));
+      QVERIFY2(item->sizeHint().width() <= r.width(), qPrintable(item->text()));
+      QVERIFY2(item->fontMetrics().height() <= r.height(), qPrintable(item->text()));
+      for (const QRect& other : placed) QVERIFY2(!other.intersects(r), qPrintable(item->text()));
+      placed << r;
+    }
+    QCOMPARE(columns.size(), 2);
+    QVERIFY(W().RGStyle->geometry().bottom() < W().Panel1->geometry().top() - 3);
+  }
+
   void menus() {
     QStringList seen;
     for (QAction* menu : W().menuBar()->actions()) {
@@ -314,30 +336,27 @@ private slots:
     QVERIFY(FMessages.empty());
   }
 
-  // The ten styles in two columns of five in the box's first 103 pixels, as ever; the three
-  // of shipping labels in one more row below them, the box grown by that row and still above
-  // the preview.
+  // One two-column grid: the ten styles in two columns of five, as ever, the three of
+  // shipping labels in the same columns below them; the box stays clear of the settings'
+  // frame and the preview.
   void styleGroupLayout() {
     const QRect box = W().RGStyle->geometry();
     QCOMPARE(box.topLeft(), QPoint(506, 13));
     QCOMPARE(box.width(), 236);
-    QVERIFY(box.bottom() < W().Panel1->geometry().top());
+    QVERIFY(box.bottom() < W().Panel1->geometry().top() - 3);
     const QRect first = W().RGStyleItems->button(bsCode39)->geometry();
-    const QRect ten = W().RGStyleItems->button(bsUPCE)->geometry();
-    QVERIFY(ten.bottom() < 103);
-    QCOMPARE(box.height(), 103 + ten.height());
+    const QRect second = W().RGStyleItems->button(bsCodabar)->geometry();
+    QCOMPARE(second.top(), first.top());
     const char* const captions[] = {"Code 128", "GS1-128", "ITF-14"};
-    int x = first.left();
     for (int style = bsCode128; style <= bsITF14; ++style) {
       const QAbstractButton* item = W().RGStyleItems->button(style);
       QCOMPARE(item->objectName(), QStringLiteral("RGStyle%1").arg(style));
       QCOMPARE(item->text(), QString::fromLatin1(captions[style - bsCode128]));
-      QCOMPARE(item->y(), ten.bottom() + 1);
-      QCOMPARE(item->height(), ten.height());
-      QCOMPARE(item->x(), x);
-      x = item->geometry().right() + 1;
-      QVERIFY(item->geometry().right() < box.width());
     }
+    const auto at = [this](int style) { return W().RGStyleItems->button(style)->geometry(); };
+    QCOMPARE(at(bsCode128).topLeft(), QPoint(first.x(), at(bsCode25Interleaved).bottom() + 1));
+    QCOMPARE(at(bsGS1_128).topLeft(), QPoint(second.x(), at(bsUPCE).bottom() + 1));
+    QCOMPARE(at(bsITF14).topLeft(), QPoint(first.x(), at(bsCode128).bottom() + 1));
   }
 
   // The styles of shipping labels: the scan line says how the symbol reads, or what is wrong

@@ -1,5 +1,7 @@
 // The print position dialog: parsing in the locale's terms, its messages and its results.
 #include <QApplication>
+#include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
@@ -116,6 +118,45 @@ private slots:
     dialog.LeftMM = left;
     dialog.show();
     QCOMPARE((QStringList{dialog.ELeft->text(), dialog.ETop->text(), dialog.EWidth->text()}), shown);
+  }
+
+  // With the planner's longest lines and the warning, nothing is cut and nothing touches:
+  // every caption fits its box, the units stay inside the frame, the warning sits whole
+  // above the buttons. ctest runs this at 125 % as well.
+  void layoutHoldsItsText() {
+    TFormPrint dialog(nullptr, TestDesktop());
+    dialog.SetActionCaption(QStringLiteral("&Export"));
+    dialog.SetPlanner([](double, double, double) {
+      return TFormPrint::TPlanAnswer{QStringLiteral("module 3.090 mm = 73 dots at 600 dpi: Density 20 + 3.00 mm; "
+                                                    "symbol 311.4 \u00d7 15.0 mm"),
+                                     QStringLiteral("off"), TFormPrint::fWidth};
+    });
+    dialog.show();
+    QVERIFY(dialog.LWarning->isVisible());
+    QCOMPARE(dialog.LWarning->text(), QStringLiteral("Off the page: not printed."));
+    const QRect client = dialog.rect();
+    const auto* frame = dialog.findChild<QFrame*>(QStringLiteral("Bevel1"));
+    QVERIFY(frame != nullptr);
+    const QRect inside = frame->geometry().adjusted(2, 2, -2, -2);
+    for (QLabel* label : dialog.findChildren<QLabel*>()) {
+      if (!label->isVisible()) continue;
+      const QString name = label->objectName();
+      const QRect box = label->geometry();
+      QVERIFY2(client.contains(box), qPrintable(name));
+      if (label->wordWrap()) {
+        QVERIFY2(label->heightForWidth(box.width()) <= box.height(), qPrintable(name));
+      } else {
+        QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= box.width(), qPrintable(name));
+        QVERIFY2(label->fontMetrics().height() <= box.height() + 2, qPrintable(name));
+        QVERIFY2(inside.contains(box), qPrintable(name + QStringLiteral(" leaves the frame")));
+      }
+    }
+    QVERIFY(dialog.LPlan->geometry().bottom() < dialog.LWarning->geometry().top());
+    for (QPushButton* button : {dialog.BOK, dialog.BCancel}) {
+      QVERIFY(client.contains(button->geometry()));
+      QVERIFY(dialog.LWarning->geometry().bottom() < button->geometry().top());
+      QVERIFY(frame->geometry().bottom() < button->geometry().top());
+    }
   }
 
   void form() {
