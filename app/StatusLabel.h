@@ -7,6 +7,8 @@ namespace zimbrel {
 // A status line that ends in "…" where the window's edge would cut it; its tooltip then
 // starts with the whole line.
 class TStatusLabel : public QLabel {
+  Q_OBJECT
+
 public:
   explicit TStatusLabel(QWidget* parent = nullptr);
 

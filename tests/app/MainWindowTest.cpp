@@ -24,6 +24,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSettings>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -40,6 +41,7 @@
 #include "PrintFo.h"
 #include "QueueOutput.h"
 #include "SpinEdit.h"
+#include "StatusLabel.h"
 #include "hakkinda.h"
 
 using namespace zimbrel;
@@ -236,6 +238,118 @@ private slots:
     if (auto* box = qobject_cast<QGroupBox*>(widget)) QCOMPARE(box->title(), caption);
     if (auto* label = qobject_cast<QLabel*>(widget); label != nullptr && !caption.isEmpty())
       QCOMPARE(label->text(), caption);
+  }
+
+  // What the user set comes back in the next run; Reset to Defaults brings the form's
+  // settings back and keeps the folders.
+  void rememberedSettings() {
+    const QString file = Path(QStringLiteral("settings/zimbrel.ini"));
+    const auto withSettings = [this, file] {
+      TDesktop d = TestDesktop();
+      d.OpenSettings = [file] { return std::make_unique<QSettings>(file, QSettings::IniFormat); };
+      return d;
+    };
+    FWindow = std::make_unique<TFormMain>(withSettings());
+    QVERIFY(QDir(FDir->path()).mkdir(QStringLiteral("out")));
+    W().RGStyleItems->button(bsCode128B)->click();
+    W().EValue->setText(QStringLiteral("LOT42"));
+    W().SEDensity->SetValue(3);
+    W().yukseklik->SetValue(20);
+    W().CBShowValue->click();
+    W().RGRotationItems->button(br90)->click();
+    W().RBLeft->click();
+    FFontAnswer = [](QFontDialog&) -> std::optional<QFont> {
+      QFont f(QStringLiteral("Liberation Sans"));
+      f.setPointSize(12);
+      f.setBold(true);
+      return f;
+    };
+    W().BFont->click();
+    FColorAnswer = [](QColorDialog&) -> std::optional<QColor> { return QColor(0, 0, 128); };
+    W().BBarColor->click();
+    FColorAnswer = [](QColorDialog&) -> std::optional<QColor> { return QColor(255, 255, 224); };
+    W().BKColor->click();
+    Barcode().SetBarWidthMM(0.33);
+    FFileAnswer = [this](QFileDialog&) { return Path(QStringLiteral("out/symbol.png")); };
+    W().BSave->click();
+    QVERIFY2(FMessages.empty(), FMessages.empty() ? "" : qPrintable(FMessages[0].Text));
+    const TFont font = Barcode().Font();
+    FWindow.reset();
+
+    FWindow = std::make_unique<TFormMain>(withSettings());
+    QCOMPARE(Barcode().Style(), bsCode128B);
+    QVERIFY(W().RGStyleItems->button(bsCode128B)->isChecked());
+    QCOMPARE(W().EValue->text(), QStringLiteral("LOT42"));
+    QCOMPARE(QString::fromStdString(Barcode().Text()), QStringLiteral("LOT42"));
+    QCOMPARE(Barcode().Density(), 3);
+    QCOMPARE(Barcode().HeightMM(), 20.0);
+    QVERIFY(!Barcode().Options().Contains(boShowText));
+    QVERIFY(Barcode().Options().Contains(boCheckCRC));
+    QCOMPARE(Barcode().Rotation(), br90);
+    QCOMPARE(Barcode().Alignment(), taLeftJustify);
+    QVERIFY(Barcode().Font() == font);
+    QCOMPARE(QString::fromStdString(Barcode().Font().Name), QStringLiteral("Liberation Sans"));
+    QCOMPARE(Barcode().ColorBar(), RGBToColor(0, 0, 128));
+    QCOMPARE(Barcode().ColorBK(), RGBToColor(255, 255, 224));
+    QCOMPARE(Barcode().BarWidthMM(), 0.33);
+    QString folder;
+    FFileAnswer = [&folder](QFileDialog& dialog) {
+      folder = dialog.directory().absolutePath();
+      return QString();
+    };
+    W().Save2->trigger();
+    QCOMPARE(folder, QDir(Path(QStringLiteral("out"))).absolutePath());
+    QVERIFY(Barcode().LastRenderingDrewSymbol());
+
+    W().ResetDefaults1->trigger();
+    FWindow.reset();
+    FWindow = std::make_unique<TFormMain>(withSettings());
+    TFormMain fresh(TestDesktop());
+    QCOMPARE(Barcode().Style(), bsEAN13);
+    QCOMPARE(W().EValue->text(), fresh.EValue->text());
+    QCOMPARE(W().SEDensity->Value(), 2);
+    QCOMPARE(Barcode().Density(), 2);
+    QCOMPARE(Barcode().HeightMM(), 15.0);
+    QCOMPARE(Barcode().Options(), fresh.QuorvBarcode().Options());
+    QCOMPARE(Barcode().Rotation(), br0);
+    QCOMPARE(Barcode().Alignment(), taCenter);
+    QVERIFY(Barcode().Font() == fresh.QuorvBarcode().Font());
+    QCOMPARE(Barcode().ColorBar(), fresh.QuorvBarcode().ColorBar());
+    QCOMPARE(Barcode().ColorBK(), fresh.QuorvBarcode().ColorBK());
+    QCOMPARE(Barcode().BarWidthMM(), 0.2);
+    QVERIFY(!W().EAddOn->isEnabled() || Barcode().Style() == bsEAN13);
+    W().Save2->trigger();
+    QCOMPARE(folder, QDir(Path(QStringLiteral("out"))).absolutePath());
+    QVERIFY(FMessages.empty());
+  }
+
+  // A paste longer than the value field holds is cut by the field; the status line says so.
+  void longPasteIsReported() {
+    W().RGStyleItems->button(bsCode128B)->click();
+    QGuiApplication::clipboard()->setText(QString(1 << 20, QLatin1Char('7')));
+    W().EValue->selectAll();
+    W().EValue->paste();
+    QCOMPARE(W().EValue->text().size(), 32767);
+    QVERIFY2(W().ScanLine->text().startsWith(QStringLiteral("Value cut to 32,767 characters, the field's limit; ")),
+             qPrintable(W().ScanLine->text().left(200)));
+    W().EValue->setText(QStringLiteral("ABC"));
+    QVERIFY(!W().ScanLine->text().contains(QStringLiteral("cut to")));
+  }
+
+  // A status line wider than the window ends in an ellipsis at the edge; the tooltip holds
+  // all of it.
+  void longStatusIsElided() {
+    ShowActive();
+    W().RGStyleItems->button(bsCode128B)->click();
+    W().EValue->setText(QString(200, QLatin1Char('x')));
+    auto* line = qobject_cast<TStatusLabel*>(W().ScanLine);
+    QVERIFY(line != nullptr);
+    QVERIFY(line->fontMetrics().horizontalAdvance(line->text()) > line->width());
+    const QString shown = line->ShownText();
+    QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
+    QVERIFY(line->fontMetrics().horizontalAdvance(shown) <= line->contentsRect().width());
+    QVERIFY(line->geometry().right() <= W().width());
+    QCOMPARE(W().width(), W().centralWidget()->width());
   }
 
   // The thirteen styles inside their box, clear of its frame and of each other, every
