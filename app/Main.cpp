@@ -192,6 +192,12 @@ TFont ComponentFont(const QFont& chosen, const TFont& current, int screenDpi) {
   return font;
 }
 
+// "Can't find printer", with the reason when the print service itself is not running.
+QString NoPrinterMessage() {
+  const QString problem = PrintServiceProblem();
+  return problem.isEmpty() ? QStringLiteral("Can't find printer") : QStringLiteral("Can't find printer: ") + problem;
+}
+
 // Printing to a PDF file lasts one job; the queue is the printer again afterwards.
 class TPdfOutput {
 public:
@@ -723,6 +729,7 @@ void TFormMain::PrintPreview() {
   if (FDesktop.RunModal(dialog) != QDialog::Accepted) return;
   QuorvBarcode().SetBarWidthMM(dialog.WidthMM);
   RequireSymbol(QStringLiteral("print"));
+  if (FWindowPlatform.CurrentPrinter() == nullptr) throw EPrinterError(NoPrinterMessage().toStdString());
   if (auto* printer = dynamic_cast<TQtPrinter*>(FWindowPlatform.CurrentPrinter())) {
     // The page may have changed while the dialog was open.
     const TPageInfo page = PageOf(printer->Printer());
@@ -756,7 +763,7 @@ void TFormMain::ExportPdf1Click() {
 
 void TFormMain::PrintSetup1Click() {
   TQtPrinter* current = FWindowPlatform.SetupPrinter();
-  if (current == nullptr || current->IsPdfFile()) throw EPrinterError("Can't find printer");
+  if (current == nullptr || current->IsPdfFile()) throw EPrinterError(NoPrinterMessage().toStdString());
   QPrinter setup(QPrinter::HighResolution);
   setup.setPrinterName(current->Printer().printerName());
   setup.setPageLayout(current->Printer().pageLayout());

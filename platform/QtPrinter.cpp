@@ -15,6 +15,11 @@ QString Sentence(const std::string& text) {
 
 }  // namespace
 
+QString PrintServiceProblem() {
+  const TQueueState state = QueueState({});
+  return state.Kind == TQueueState::NoService ? QString::fromStdString(state.Problem) : QString();
+}
+
 TQtPrinter::TQtPrinter(const QPrinterInfo& queue)
     : FPrinter(std::make_unique<QPrinter>(queue, QPrinter::HighResolution)),
       FCanvas(96, 96),

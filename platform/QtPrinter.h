@@ -44,4 +44,8 @@ private:
   QString FHeldBy;  // the stopped queue the open job goes to
 };
 
+// Why there is no print queue at all when the print service itself is out of reach ("the
+// print service is not running ..."); empty when it answers.
+QString PrintServiceProblem();
+
 }  // namespace zimbrel

@@ -27,6 +27,7 @@ class TestLabelsDialog : public QObject {
     d.ShowError = [this](QWidget*, const QString&, const QString& text) { FErrors.append(text); };
     d.RunModal = [](QDialog&) { return int(QDialog::Rejected); };
     d.RunFileDialog = [this](QFileDialog&) { return FChosenFile; };
+    d.OpenSettings = nullptr;  // a main window here starts as the form has it, every run
     return d;
   }
 

@@ -40,6 +40,7 @@
 #include "Main.h"
 #include "PrintFo.h"
 #include "QueueOutput.h"
+#include "ScratchQueue.h"
 #include "SpinEdit.h"
 #include "StatusLabel.h"
 #include "hakkinda.h"
@@ -55,6 +56,10 @@ QLineEdit* EditOf(TSpinEdit* box) { return box->findChild<QLineEdit*>(); }
 QImage Rgb(const QImage& image) { return image.convertToFormat(QImage::Format_RGB32); }
 
 }  // namespace
+
+// The app tests point CUPS_SERVER at nothing: no scheduler answers.
+const QString NoPrinter = QStringLiteral(
+    "Can't find printer: the print service is not running (no scheduler answers at /nonexistent/zimbrel-cups.sock)");
 
 class TestMainWindow : public QObject {
   Q_OBJECT
@@ -1091,7 +1096,7 @@ private slots:
     if (outDir.isEmpty()) {
       W().PrintSetup1->trigger();
       QCOMPARE(FMessages.size(), size_t(1));
-      QCOMPARE(FMessages[0].Text, QStringLiteral("Can't find printer"));
+      QCOMPARE(FMessages[0].Text, NoPrinter);
       QSKIP("the print queue part needs the CUPS test queue");
     }
     const QDir out(outDir);
@@ -1130,6 +1135,24 @@ private slots:
     const test::TZbarResult read =
         test::ZbarDecode(RenderPdf(pdf, Path(QStringLiteral("queue")), 600), FDir->path(), QStringLiteral("queue-read"));
     QCOMPARE(read.Symbols, std::vector<std::string>{"EAN-13:" + StartValue});
+
+    // A stopped queue holds the job: Print says so instead of passing for done.
+    test::TScratchQueue stopped(QStringLiteral("ZimbrelStopped"));
+    QVERIFY2(stopped.Error().isEmpty(), qPrintable(stopped.Error()));
+    QVERIFY(stopped.Stop().isEmpty());
+    FSetupAnswer = [&](QPrintDialog& dialog) {
+      dialog.printer()->setPrinterName(stopped.Name());
+      return int(QDialog::Accepted);
+    };
+    W().PrintSetup1->trigger();
+    QCOMPARE(W().WindowPlatform().ChosenQueue(), stopped.Name());
+    W().Print1->trigger();
+    QCOMPARE(FMessages.size(), size_t(1));
+    QCOMPARE(FMessages[0].Caption, QStringLiteral("Print"));
+    QCOMPARE(FMessages[0].Text, QStringLiteral("The print queue \"%1\" is stopped: the job is held there and prints "
+                                               "only when the queue is started again (cupsenable %1)")
+                                    .arg(stopped.Name()));
+    QVERIFY2(!stopped.Jobs().isEmpty(), "no job waits in the stopped queue");
   }
 
   void printToFile() {
@@ -1180,7 +1203,7 @@ private slots:
     FPrintAnswer = AcceptPrint();
     W().Button1->click();
     QCOMPARE(FMessages.size(), size_t(1));
-    QCOMPARE(FMessages[0].Text, QStringLiteral("Can't find printer"));
+    QCOMPARE(FMessages[0].Text, NoPrinter);
     QCOMPARE(FMessages[0].Caption, QStringLiteral("Print"));
     // Still usable.
     const int before = W().RefreshCount();
