@@ -121,7 +121,7 @@ class TestLabelsDialog : public QObject {
     dialog.RBSequence->setChecked(true);
     QVERIFY(!dialog.Print());
     QCOMPARE(FErrors.size(), 2);
-    QVERIFY2(FErrors.last().contains(QStringLiteral("print queue")), qPrintable(FErrors.last()));
+    QVERIFY2(FErrors.last().contains(QStringLiteral("the print service is not running")), qPrintable(FErrors.last()));
   }
 
   void TheMainWindowOpensItFromTheFileMenu() {
