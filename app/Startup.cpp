@@ -47,6 +47,22 @@ bool HasDisplay(int argc, char* argv[]) {
   return false;
 }
 
+QtMessageHandler QtHandler = nullptr;
+
+// While the application starts, Qt's fatal "no platform plugin could be initialized" (a
+// display that is named but does not answer) ends the program with a message and status 1,
+// as a missing display does, rather than an abort and a core dump.
+void StartupMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type == QtFatalMsg) {
+    std::fprintf(stderr, "%s\nzimbrel: no display could be opened: check DISPLAY (or WAYLAND_DISPLAY), or use "
+                         "zimbrel-cli to write symbols without windows\n",
+                 message.toLocal8Bit().constData());
+    std::_Exit(1);
+  }
+  if (QtHandler != nullptr) QtHandler(type, context, message);
+  else std::fprintf(stderr, "%s\n", qFormatLogMessage(type, context, message).toLocal8Bit().constData());
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -55,7 +71,9 @@ int main(int argc, char* argv[]) {
                  "symbols without windows\n");
     return 1;
   }
+  QtHandler = qInstallMessageHandler(StartupMessages);
   QApplication app(argc, argv);
+  qInstallMessageHandler(QtHandler);
   // The application's name is its window class on the desktop; Qt would also append a
   // display name to every window caption, so none is set.
   QApplication::setApplicationName(zimbrel::ApplicationTitle());
