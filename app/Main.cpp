@@ -584,7 +584,8 @@ void TFormMain::UpdateScanLine() {
     const QString style = CurrentValue().StyleName;
     const QString why = notes.Problem.isEmpty() ? QStringLiteral("the value can't be encoded as %1").arg(style) : notes.Problem;
     FSymbolProblem = why;
-    SetScanLine(QStringLiteral("Does not scan: %1").arg(why), QStringLiteral("The value can't be encoded as %1: %2").arg(style, why));
+    SetScanLine(QStringLiteral("Does not scan: %1").arg(why),
+                QStringLiteral("The value can't be encoded as %1: %2").arg(style, why));
     return;
   }
   FSymbolProblem.clear();

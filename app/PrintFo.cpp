@@ -83,8 +83,10 @@ void TFormPrint::createControls() {
   // The unit sits close to its edit, so that its text stays inside the frame; a face wider
   // than the design's widens the frame and the dialog rather than cutting it.
   int unitsRight = 0;
-  for (const auto& [name, top] : {std::pair{"Label2", 22}, {"Label4", 48}, {"Label6", 74}})
-    unitsRight = std::max(unitsRight, NewLabel(this, name, QStringLiteral("in millimeters"), {148, top, 58, 13})->geometry().right());
+  for (const auto& [name, top] : {std::pair{"Label2", 22}, {"Label4", 48}, {"Label6", 74}}) {
+    const QLabel* unit = NewLabel(this, name, QStringLiteral("in millimeters"), {148, top, 58, 13});
+    unitsRight = std::max(unitsRight, unit->geometry().right());
+  }
   const int frameRight = Bevel1->geometry().right() - Bevel1->frameWidth() - 3;
   if (unitsRight > frameRight) {
     const int extra = unitsRight - frameRight;
@@ -135,7 +137,7 @@ void TFormPrint::SetPlanner(TPlanner planner) {
 void TFormPrint::LayOutPlan() {
   int below = 0;
   if (FPlanner) {
-    const int width = Bevel1->geometry().right() - PlanSideMargin + 2;
+    const int width = Bevel1->geometry().right() + 1 - PlanSideMargin;
     const int lineHeight = LPlan->fontMetrics().lineSpacing();
     const int planHeight = std::max(LPlan->heightForWidth(width), PlanLines * lineHeight);
     LPlan->setGeometry(PlanSideMargin, PlanTop, width, planHeight);

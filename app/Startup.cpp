@@ -67,8 +67,9 @@ void StartupMessages(QtMsgType type, const QMessageLogContext& context, const QS
 
 int main(int argc, char* argv[]) {
   if (!HasDisplay(argc, argv)) {
-    std::fprintf(stderr, "zimbrel: no display: set DISPLAY (or WAYLAND_DISPLAY for Wayland), or use zimbrel-cli to write "
-                 "symbols without windows\n");
+    std::fprintf(stderr,
+                 "zimbrel: no display: set DISPLAY (or WAYLAND_DISPLAY for Wayland), or use "
+                 "zimbrel-cli to write symbols without windows\n");
     return 1;
   }
   QtHandler = qInstallMessageHandler(StartupMessages);

@@ -12,9 +12,13 @@ QString TStatusLabel::ShownText() const {
   return fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
 }
 
-QSize TStatusLabel::minimumSizeHint() const { return {0, QLabel::minimumSizeHint().height()}; }
+QSize TStatusLabel::minimumSizeHint() const {
+  return {0, QLabel::minimumSizeHint().height()};
+}
 
-QSize TStatusLabel::sizeHint() const { return {0, QLabel::sizeHint().height()}; }
+QSize TStatusLabel::sizeHint() const {
+  return {0, QLabel::sizeHint().height()};
+}
 
 bool TStatusLabel::event(QEvent* event) {
   if (event->type() == QEvent::ToolTip) {

@@ -9,7 +9,7 @@ namespace zimbrel {
 class TStatusLabel : public QLabel {
   Q_OBJECT
 
-public:
+ public:
   explicit TStatusLabel(QWidget* parent = nullptr);
 
   // The line as drawn at the label's width.
@@ -19,7 +19,7 @@ public:
   QSize minimumSizeHint() const override;
   QSize sizeHint() const override;
 
-protected:
+ protected:
   bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 };

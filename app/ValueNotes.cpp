@@ -256,7 +256,8 @@ TValueNotes ExplainValue(const TValueInput& input) {
     // coming from the bars' parities.
     const std::string scan = scratch.ExpectedScan().Text;
     if (scan.size() == prepared.size() + 2)
-      result.Notes << QStringLiteral("number system %1 and check digit %2 implied").arg(QChar(scan.front()), QChar(scan.back()));
+      result.Notes << QStringLiteral("number system %1 and check digit %2 implied")
+                          .arg(QChar(scan.front()), QChar(scan.back()));
     else if (scan.size() == prepared.size() + 1)
       result.Notes << QStringLiteral("number system %1 implied").arg(QChar(scan.front()));
   }

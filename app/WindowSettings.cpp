@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
-
 #include <cmath>
 
 namespace zimbrel {
@@ -75,7 +74,8 @@ TWindowSettings LoadWindowSettings(const QSettings& s) {
   r.ShowText = Flag(s, key("showText"), d.ShowText);
   r.CheckCRC = Flag(s, key("checkCRC"), d.CheckCRC);
   r.Rotation = static_cast<TBarcodeRotation>(IntIn(s, key("rotation"), br0, br270, d.Rotation));
-  r.Alignment = static_cast<TAlignment>(IntIn(s, key("alignment"), taLeftJustify, taCenter, d.Alignment));
+  r.Alignment =
+      static_cast<TAlignment>(IntIn(s, key("alignment"), taLeftJustify, taCenter, d.Alignment));
 
   const QString fontName = s.value(key("font/name")).toString();
   if (!fontName.isEmpty() && fontName.size() <= 200 && IsLatin1(fontName)) {
@@ -108,7 +108,8 @@ void StoreWindowSettings(QSettings& s, const TWindowSettings& v) {
   s.setValue(QStringLiteral("checkCRC"), v.CheckCRC);
   s.setValue(QStringLiteral("rotation"), static_cast<int>(v.Rotation));
   s.setValue(QStringLiteral("alignment"), static_cast<int>(v.Alignment));
-  s.setValue(QStringLiteral("font/name"), QString::fromLatin1(v.Font.Name.data(), static_cast<qsizetype>(v.Font.Name.size())));
+  s.setValue(QStringLiteral("font/name"),
+             QString::fromLatin1(v.Font.Name.data(), static_cast<qsizetype>(v.Font.Name.size())));
   s.setValue(QStringLiteral("font/size"), v.Font.Size);
   s.setValue(QStringLiteral("font/height"), v.Font.Height);
   s.setValue(QStringLiteral("font/style"), v.Font.Style);

@@ -61,8 +61,9 @@ void TQtPrinter::BeginDoc() {
     // The job itself goes through Qt, which does not report a refused or held job.
     const TQueueState queue = QueueState(FTargetName.toStdString());
     if (queue.Kind != TQueueState::Ready && queue.Kind != TQueueState::Stopped)
-      throw EPrinterError(
-          QStringLiteral("Can't start printing on %1: %2").arg(what, QString::fromStdString(queue.Problem)).toStdString());
+      throw EPrinterError(QStringLiteral("Can't start printing on %1: %2")
+                              .arg(what, QString::fromStdString(queue.Problem))
+                              .toStdString());
     FHeldBy = queue.Kind == TQueueState::Stopped ? QString::fromStdString(queue.Name) : QString();
   }
   FCanvas.SetResolution(FPrinter->logicalDpiX(), FPrinter->logicalDpiY());

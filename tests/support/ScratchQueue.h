@@ -11,7 +11,7 @@
 namespace zimbrel::test {
 
 class TScratchQueue {
-public:
+ public:
   // An enabled queue named after the prefix and the process, on the fixture's cups-pdf
   // instance; Error() says why when it could not be added.
   explicit TScratchQueue(const QString& prefix)
@@ -26,7 +26,8 @@ public:
       list.start(QStringLiteral("lpinfo"), {QStringLiteral("-m")});
       list.waitForFinished(30000);
       for (const QByteArray& line : list.readAllStandardOutput().split('\n'))
-        if (line.contains("CUPS-PDF_opt.ppd")) ppd = QString::fromUtf8(line.left(line.indexOf(' ')));
+        if (line.contains("CUPS-PDF_opt.ppd"))
+          ppd = QString::fromUtf8(line.left(line.indexOf(' ')));
       arguments << QStringLiteral("-m") << ppd;
     }
     FError = Run(QStringLiteral("lpadmin"), arguments);
@@ -52,7 +53,7 @@ public:
     return QString::fromUtf8(lpstat.readAllStandardOutput());
   }
 
-private:
+ private:
   // Empty when the tool succeeded, else what it said.
   static QString Run(const QString& tool, const QStringList& arguments) {
     QProcess process;
