@@ -204,6 +204,7 @@ TValueNotes ExplainValue(const TValueInput& input) {
   scratch.SetText(EngineText(input.Text));
   scratch.SetAddOn(EngineText(input.AddOn));
   scratch.SetOptions(input.Options);
+  scratch.SetGS1Strict(input.GS1Strict);
   const std::string typed = scratch.Text();
   const std::string typedAddOn = scratch.AddOn();
 
@@ -261,6 +262,9 @@ TValueNotes ExplainValue(const TValueInput& input) {
     else if (scan.size() == prepared.size() + 1)
       result.Notes << QStringLiteral("number system %1 implied").arg(QChar(scan.front()));
   }
+  // Accepted, but worth knowing: a GS1 element whose companion is not in this symbol.
+  for (const std::string& w : scratch.LastWarnings())
+    result.Notes << QString::fromLatin1(w.data(), static_cast<qsizetype>(w.size()));
   return result;
 }
 
