@@ -6,17 +6,29 @@
 #include <istream>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "Types.h"
 
 namespace zimbrel::labels {
 
+// What one record brings for a design's fields: CSV columns by header name, "record" for a list
+// line, "seq" for the sequence number. UTF-8, as read.
+struct TFieldValues {
+  std::vector<std::pair<std::string, std::string>> Values;
+  // nullptr when the record has no such field.
+  const std::string* Find(std::string_view name) const;
+  void Set(std::string_view name, std::string value);
+};
+
 struct TLabelRecord {
   std::string Text;     // Latin-1 bytes for the engine
   std::string Caption;  // Latin-1 bytes; empty for none
   std::string Where;    // "line 12", "record 3 (00000003)": for messages
   std::string Error;    // why the record cannot be used; empty when it can
+  TFieldValues Fields;  // filled by sources asked for every field (a design's job)
 };
 
 class TRecordSource {
