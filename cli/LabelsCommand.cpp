@@ -368,6 +368,11 @@ int RunLabels(const TCliOptions& options, std::FILE* out, std::FILE* err) {
   const TLabelsRequest& r = *options.Labels;
   if (r.ListLayouts) {
     std::fputs(LayoutTable().c_str(), out);
+    if (const std::size_t n = CatalogueStock().size(); n > 0)
+      std::fprintf(out,
+                   "Also %zu sheets and rolls of the label template collection (%s), by brand and "
+                   "part: --layout avery-l7160.\n",
+                   n, CatalogueFolder().c_str());
     return ExitOk;
   }
   std::unique_ptr<std::ifstream> file;
