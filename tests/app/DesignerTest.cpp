@@ -1,0 +1,257 @@
+// File > Design Labels...: objects added from the toolbar, dragged on the label with the mouse
+// (snapped to 0.5 mm, one undo step per drag), edited, deleted, saved and read back; nothing
+// exported while an object shows an error; the sheet preview's pages.
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QGraphicsView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QPushButton>
+#include <QSettings>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <cmath>
+
+#include "Decoder.h"
+#include "Designer.h"
+#include "DesignerProperties.h"
+#include "DesignerView.h"
+#include "Main.h"
+
+using namespace zimbrel;
+using namespace zimbrel::labels;
+
+namespace {
+
+// Mouse events as a user's drag makes them, held button included.
+void Drag(QWidget* viewport, QPoint from, QPoint to) {
+  const auto send = [viewport](QEvent::Type type, QPoint at, Qt::MouseButton button,
+                               Qt::MouseButtons buttons) {
+    QMouseEvent event(type, at, viewport->mapToGlobal(at), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &event);
+  };
+  send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+  const int steps = 6;
+  for (int i = 1; i <= steps; ++i)
+    send(QEvent::MouseMove, from + (to - from) * i / steps, Qt::NoButton, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+}
+
+bool OnGrid(double mm) { return std::abs(mm * 2 - std::round(mm * 2)) < 1e-9; }
+
+}  // namespace
+
+class TestDesigner : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir FSettings;
+  QTemporaryDir FDir;
+  QStringList FErrors;
+  QString FChosenFile;
+  TDesktop FDesktop;
+
+  QString WriteCsv() {
+    const QString name = FDir.filePath(QStringLiteral("products.csv"));
+    QFile csv(name);
+    if (!csv.open(QIODevice::WriteOnly)) return {};
+    csv.write("name,gtin,lot\nGreen Tea 250 g,869000000001,LOT100\n"
+              "Black Tea 500 g,869000000002,LOT101\nMint 50 g,869000000003,LOT102\n");
+    return name;
+  }
+
+  // A designer whose records are the CSV file, with a text and a barcode of its columns.
+  std::unique_ptr<TDesigner> ProductDesigner() {
+    auto designer = std::make_unique<TDesigner>(FDesktop);
+    designer->resize(1100, 700);
+    designer->show();
+    TDesignSource source;
+    source.Kind = TDesignSourceKind::Csv;
+    source.File = WriteCsv();
+    designer->SetSource(source);
+    designer->AAddText->trigger();
+    designer->AAddBarcode->trigger();
+    TDesignObject barcode = designer->Document().Design().Objects[1];
+    barcode.Style = "ean13";
+    barcode.Data = "{gtin}";
+    designer->Document().ChangeObject(1, barcode, QStringLiteral("Change Style"));
+    return designer;
+  }
+
+ private slots:
+  void initTestCase() {
+    // Recent designs go to a settings folder of the test's own, never the user's.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, FSettings.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, FSettings.path());
+    FDesktop = TDesktop::Standard();
+    FDesktop.ShowError = [this](QWidget*, const QString&, const QString& text) {
+      FErrors.append(text);
+    };
+    FDesktop.RunModal = [](QDialog&) { return int(QDialog::Rejected); };
+    FDesktop.RunFileDialog = [this](QFileDialog&) { return FChosenFile; };
+  }
+
+  void init() { FErrors.clear(); }
+
+  void AddsObjectsWithTheColumnsAsFields() {
+    auto designer = ProductDesigner();
+    QCOMPARE(designer->Fields->count(), 3);
+    QCOMPARE(designer->Fields->item(1)->text(), QStringLiteral("gtin"));
+    const auto& objects = designer->Document().Design().Objects;
+    QCOMPARE(objects.size(), std::size_t(2));
+    QCOMPARE(objects[0].Type, TDesignObjectType::Text);
+    QCOMPARE(objects[0].Text, std::string("{name}"));  // the first column, offered first
+    QCOMPARE(designer->Objects->count(), 2);
+    QVERIFY2(designer->Problems().isEmpty(), qPrintable(designer->Problems().join('\n')));
+    QVERIFY(designer->APrint->isEnabled());
+    // The chosen object's values in the panel; a change there is one undo step.
+    designer->SelectObject(0);
+    QCOMPARE(designer->Properties->EText->text(), QStringLiteral("{name}"));
+    const int steps = designer->Document().UndoStack().count();
+    designer->Properties->ESize->setValue(14);
+    QCOMPARE(designer->Document().Design().Objects[0].Size, 14.0);
+    QCOMPARE(designer->Document().UndoStack().count(), steps + 1);
+    designer->AUndo->trigger();
+    QCOMPARE(designer->Document().Design().Objects[0].Size, 10.0);
+    QCOMPARE(designer->Properties->ESize->value(), 10.0);
+    if (!qEnvironmentVariableIsEmpty("ZIMBREL_DESIGNER_SHOT"))
+      designer->grab().save(qEnvironmentVariable("ZIMBREL_DESIGNER_SHOT"));
+  }
+
+  void DragSnapsAndUndoesInOneStep() {
+    auto designer = ProductDesigner();
+    TDesignView* view = designer->View;
+    const TDesignObject before = designer->Document().Design().Objects[1];
+    const QRectF rect = view->ObjectRectMM(1);
+    QVERIFY(!rect.isEmpty());
+    const QPoint from = view->mapFromScene(rect.center());
+    // About 3.3 mm right and 1.2 mm down: the object lands on the 0.5 mm grid.
+    const QPoint to = view->mapFromScene(rect.center() + QPointF(3.3, 1.2));
+    const int steps = designer->Document().UndoStack().count();
+    Drag(view->viewport(), from, to);
+    const TDesignObject after = designer->Document().Design().Objects[1];
+    QCOMPARE(designer->Document().UndoStack().count(), steps + 1);
+    QVERIFY(OnGrid(after.X) && OnGrid(after.Y));
+    QVERIFY2(std::abs(after.X - before.X - 3.3) <= 0.5, qPrintable(QString::number(after.X)));
+    QVERIFY2(std::abs(after.Y - before.Y - 1.2) <= 0.5, qPrintable(QString::number(after.Y)));
+    QCOMPARE(designer->Selected(), 1);
+    designer->AUndo->trigger();
+    QCOMPARE(designer->Document().Design().Objects[1].X, before.X);
+    QCOMPARE(designer->Document().Design().Objects[1].Y, before.Y);
+    designer->ARedo->trigger();
+    QCOMPARE(designer->Document().Design().Objects[1].X, after.X);
+
+    // The keyboard: arrows nudge by the grid, Delete removes, undo brings it back.
+    designer->SelectObject(1);
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Right);
+    QCOMPARE(designer->Document().Design().Objects[1].X, after.X + 0.5);
+    QTest::keyClick(view, Qt::Key_Delete);
+    QCOMPARE(designer->Document().Design().Objects.size(), std::size_t(1));
+    designer->AUndo->trigger();
+    QCOMPARE(designer->Document().Design().Objects.size(), std::size_t(2));
+    QCOMPARE(designer->Document().Design().Objects[1].Style, std::string("ean13"));
+  }
+
+  void SavesAndReopensTheDesign() {
+    auto designer = ProductDesigner();
+    QVERIFY(designer->isWindowModified());
+    const QString file = FDir.filePath(QStringLiteral("product.json"));
+    FChosenFile = file;
+    designer->ASave->trigger();  // a new design: Save asks for the name
+    QVERIFY2(FErrors.isEmpty(), qPrintable(FErrors.join('\n')));
+    QVERIFY(QFile::exists(file));
+    QVERIFY(!designer->isWindowModified());
+    QVERIFY(designer->windowTitle().contains(QStringLiteral("product.json")));
+
+    TDesigner reopened(FDesktop);
+    reopened.OpenDesign(file);
+    const TDesign& a = designer->Document().Design();
+    const TDesign& b = reopened.Document().Design();
+    QCOMPARE(b.StockName, a.StockName);
+    QCOMPARE(b.Objects.size(), a.Objects.size());
+    for (std::size_t i = 0; i < a.Objects.size(); ++i) {
+      QCOMPARE(b.Objects[i].Type, a.Objects[i].Type);
+      QCOMPARE(b.Objects[i].X, a.Objects[i].X);
+      QCOMPARE(b.Objects[i].Y, a.Objects[i].Y);
+    }
+    QCOMPARE(b.Objects[1].Data, std::string("{gtin}"));
+    QVERIFY(!reopened.Document().UndoStack().canUndo());
+    // The file is offered again under Open Recent, the newest first.
+    QVERIFY(!reopened.RecentMenu->actions().isEmpty());
+    QCOMPARE(reopened.RecentMenu->actions().first()->data().toString(),
+             QFileInfo(file).absoluteFilePath());
+
+    // A folder that is not there: a message, the old file untouched, the changes still unsaved.
+    QFile saved(file);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const QByteArray before = saved.readAll();
+    designer->AAddBox->trigger();
+    FChosenFile = FDir.filePath(QStringLiteral("missing/product.json"));
+    designer->ASaveAs->trigger();
+    QCOMPARE(FErrors.size(), 1);
+    QVERIFY2(FErrors.first().contains(QStringLiteral("missing/product.json")),
+             qPrintable(FErrors.first()));
+    QVERIFY(designer->isWindowModified());
+    QVERIFY(saved.seek(0));
+    QCOMPARE(saved.readAll(), before);
+  }
+
+  void NothingIsExportedWhileAnObjectShowsAnError() {
+    auto designer = ProductDesigner();
+    TDesignObject barcode = designer->Document().Design().Objects[1];
+    barcode.Data = "{price}";  // no such column
+    designer->Document().ChangeObject(1, barcode, QStringLiteral("Change Data"));
+    QVERIFY(!designer->Problems().isEmpty());
+    QVERIFY2(designer->Problems().first().contains(QStringLiteral("{price}")),
+             qPrintable(designer->Problems().first()));
+    QVERIFY(designer->Problems().first().contains(QStringLiteral("objects[1]")));
+    QVERIFY(!designer->APrint->isEnabled());
+    QVERIFY(!designer->AExportPdf->isEnabled());
+    QVERIFY(designer->AExportPdf->toolTip().contains(QStringLiteral("{price}")));
+    QVERIFY(designer->ProblemLine->isVisibleTo(designer.get()));
+    const QString pdf = FDir.filePath(QStringLiteral("refused.pdf"));
+    QVERIFY(!designer->ExportPdf(pdf));
+    QVERIFY(!QFile::exists(pdf));
+    designer->AUndo->trigger();
+    QVERIFY(designer->Problems().isEmpty());
+    QVERIFY(designer->AExportPdf->isEnabled());
+  }
+
+  void TheSheetPreviewCountsPagesWithTheSkip() {
+    TDesigner designer(FDesktop);
+    designer.AAddText->trigger();  // {seq}
+    TDesignSource source;
+    source.Count = 30;
+    designer.SetSource(source);
+    TDesignRun run{designer.Document().Design(), source, 20, 1};
+    TDesignerSheet sheet(run, FDesktop);
+    // 20 used + 30 labels on sheets of 24: three pages.
+    QCOMPARE(sheet.Pages(), 3);
+    QCOMPARE(sheet.PageLine->text(), QStringLiteral("Page 1 of 3"));
+    QVERIFY(!sheet.BPrevious->isEnabled());
+    sheet.BNext->click();
+    sheet.BNext->click();
+    QCOMPARE(sheet.PageLine->text(), QStringLiteral("Page 3 of 3"));
+    QVERIFY(!sheet.BNext->isEnabled());
+  }
+
+  void TheMainWindowOpensIt() {
+    TFormMain window(FDesktop);
+    QCOMPARE(window.DesignLabels1->text(), QStringLiteral("Desi&gn Labels..."));
+    window.DesignLabels1->trigger();
+    QVERIFY(window.Designer() != nullptr);
+    QVERIFY(window.Designer()->isVisible());
+    TDesigner* first = window.Designer();
+    window.DesignLabels1->trigger();  // one designer, raised again
+    QCOMPARE(window.Designer(), first);
+  }
+};
+
+QTEST_MAIN(TestDesigner)
+#include "DesignerTest.moc"
