@@ -64,6 +64,8 @@ using TColor = std::uint32_t;
 inline constexpr TColor clBlack = 0x000000;
 inline constexpr TColor clWhite = 0xFFFFFF;
 inline constexpr TColor clWindowText = 0x80000008;
+// No colour: a brush of it leaves the background as it is (text over a label's box or fill).
+inline constexpr TColor clNone = 0x1FFFFFFF;
 
 inline constexpr TColor RGBToColor(unsigned r, unsigned g, unsigned b) {
   return (r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16);

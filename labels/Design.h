@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "LabelLayout.h"
+#include "RecordSource.h"
+#include "Types.h"
 
 namespace zimbrel::labels {
 
@@ -30,18 +32,18 @@ struct TDesignObject {
   int Rotation = 0;  // 0, 90, 180 or 270 degrees, clockwise
 
   // Barcode
-  std::string Style;                // as zimbrel-cli names it ("ean13", "code128b", ...)
-  std::string Data;                 // a template: "{gtin}"
-  std::optional<double> ModuleMM;   // unset: the largest whole-dot module that fits
-  bool ShowText = true;             // the human-readable line
-  bool Check = false;               // data check characters only when asked
-  std::string AddOn;                // a template; EAN-13 and UPC-A only
-  bool BearerBars = true;           // ITF-14
+  std::string Style;               // as zimbrel-cli names it ("ean13", "code128b", ...)
+  std::string Data;                // a template: "{gtin}"
+  std::optional<double> ModuleMM;  // unset: the largest whole-dot module that fits
+  bool ShowText = true;            // the human-readable line
+  bool Check = false;              // data check characters only when asked
+  std::string AddOn;               // a template; EAN-13 and UPC-A only
+  bool BearerBars = true;          // ITF-14
 
   // Text
-  std::string Text;                 // a template: "Lot {lot}"
+  std::string Text;  // a template: "Lot {lot}"
   std::string Font = "Liberation Sans";
-  double Size = 10;                 // points
+  double Size = 10;  // points
   bool Bold = false;
   bool Italic = false;
   TTextAlign Align = TTextAlign::Left;
@@ -50,8 +52,8 @@ struct TDesignObject {
   std::string Color = "#000000";
 
   // Box and line
-  double Line = 0.2;                // thickness in mm
-  std::string Fill;                 // "#RRGGBB", empty for none
+  double Line = 0.2;  // thickness in mm
+  std::string Fill;   // "#RRGGBB", empty for none
 
   // Image: a PNG or SVG file, relative to the design file's folder.
   std::string File;
@@ -73,22 +75,13 @@ struct TDesign {
 
 // Reads a design. Throws ELabelUsage with "FILE:LINE:COLUMN: message" naming the key at fault
 // (fileName is used for the message only).
-TDesign ParseDesign(std::string_view json, const std::string& fileName,
-                    const std::string& baseDir);
+TDesign ParseDesign(std::string_view json, const std::string& fileName, const std::string& baseDir);
 TDesign LoadDesign(const std::string& path);
 // The design as JSON in the file's form (keys as documented, objects in order).
 std::string SerializeDesign(const TDesign& design);
 
 // "objects[2] (barcode)": how messages name an object.
 std::string ObjectName(const TDesign& design, std::size_t index);
-
-// What one record brings for the fields: CSV columns by header name, "record" for a list line,
-// "seq" for the sequence number. UTF-8, as read.
-struct TFieldValues {
-  std::vector<std::pair<std::string, std::string>> Values;
-  // nullptr when the record has no such field.
-  const std::string* Find(std::string_view name) const;
-};
 
 // A template with its fields filled in. Throws ELabelData naming the field and the object
 // ("objects[1] (barcode): the data has no field {gtin}") for a field the record lacks, and
@@ -98,5 +91,29 @@ std::string ExpandTemplate(std::string_view text, const TFieldValues& values,
 
 // The names of the fields a template uses, in order, without repeats ("{{" and "}}" are braces).
 std::vector<std::string> TemplateFields(std::string_view text);
+
+// Checks a design made or changed in code (the designer, --layout over the design's stock):
+// the stock, every object's numbers, style, colour and templates, and that each object lies on
+// the label. Throws ELabelUsage naming the object, with "FILE:LINE:COLUMN: " in front when the
+// object came from a file (fileName empty: no prefix).
+void ValidateDesign(const TDesign& design, const std::string& fileName = {});
+
+// Checks, before any label is drawn, that every field the design uses is one the records
+// bring (available: the CSV header, or "record" / "seq"). Throws ELabelUsage naming the field
+// and the first object that uses it.
+void CheckDesignFields(const TDesign& design, const std::vector<std::string>& available);
+
+// The style a design or zimbrel-cli names ("ean13", "code128b", ...); nullopt when unknown.
+std::optional<TBarcodeStyle> StyleFromName(std::string_view name);
+std::string StyleName(TBarcodeStyle style);
+// "ean13, ean8, ..." for messages.
+std::string StyleNames();
+
+// "#RRGGBB" as a colour; nullopt when the text is no such colour.
+std::optional<TColor> ParseColor(std::string_view text);
+std::string ColorText(TColor color);
+
+// The name of an object type as the file writes it ("barcode").
+const char* ObjectTypeName(TDesignObjectType type);
 
 }  // namespace zimbrel::labels

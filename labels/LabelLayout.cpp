@@ -129,19 +129,44 @@ void ValidateLayout(const TLabelLayout& l) {
 }
 
 const std::vector<TLabelLayout>& BuiltInLayouts() {
+  // Parts: sheets whose published template has these numbers to within 0.05 mm.
+  const auto with = [](TLabelLayout l, const char* parts) {
+    l.Parts = parts;
+    return l;
+  };
   static const std::vector<TLabelLayout> layouts{
-      Sheet("a4-3x8-70x37", true, 70, 37, 3, 8, 0, 0.5, 70, 37),
-      Sheet("a4-3x7-63.5x38.1", true, 63.5, 38.1, 3, 7, 7.2, 15.15, 66.0, 38.1),
-      Sheet("a4-2x7-99.1x38.1", true, 99.1, 38.1, 2, 7, 4.65, 15.15, 101.6, 38.1),
+      with(Sheet("a4-3x8-70x37", true, 70, 37, 3, 8, 0, 0.5, 70, 37), "Igepa EA-700x370"),
+      with(Sheet("a4-3x7-63.5x38.1", true, 63.5, 38.1, 3, 7, 7.2, 15.15, 66.0, 38.1),
+           "Endisch 6406338x"),
+      with(Sheet("a4-2x7-99.1x38.1", true, 99.1, 38.1, 2, 7, 4.65, 15.15, 101.6, 38.1),
+           "Endisch 6409938x, Rayfilm 0810"),
       Sheet("a4-5x13-38.1x21.2", true, 38.1, 21.2, 5, 13, 4.75, 10.7, 40.6, 21.2),
-      Sheet("letter-3x10-66.7x25.4", false, 66.675, 25.4, 3, 10, 4.7625, 12.7, 69.85, 25.4),
-      Sheet("letter-2x10-101.6x25.4", false, 101.6, 25.4, 2, 10, 3.96875, 12.7, 104.775, 25.4),
+      with(Sheet("a4-2x4-99.1x67.7", true, 99.1, 67.7, 2, 4, 4.67, 13.04, 101.64, 67.73),
+           "Avery L7165, J8165"),
+      with(Sheet("a4-4x11-48.3x25.4", true, 48.3, 25.4, 4, 11, 8.5, 8.5, 48.3, 25.4),
+           "Herma 4102, 4608"),
+      with(Sheet("a4-3x9-63.5x29.6", true, 63.5, 29.6, 3, 9, 7.8, 15.5, 66.5, 29.6),
+           "Herma 4098, 4222"),
+      with(Sheet("a4-1x1-210x297", true, 210, 297, 1, 1, 0, 0, 210, 297),
+           "Igepa EA-2100x2970, Rayfilm 1123"),
+      with(Sheet("letter-3x10-66.7x25.4", false, 66.675, 25.4, 3, 10, 4.7625, 12.7, 69.85, 25.4),
+           "Worldlabel WL-875, SheetLabels SL100"),
+      // The 5161 family: 4 x 1 in, two columns 4.1875 in apart.
+      with(
+          Sheet("letter-2x10-101.6x25.4", false, 101.6, 25.4, 2, 10, 3.96875, 12.7, 106.3625, 25.4),
+          "Avery 5161, 5261, 8161"),
+      with(Sheet("letter-2x5-101.6x50.8", false, 101.6, 50.8, 2, 5, 4.1275, 12.7, 106.3625, 50.8),
+           "Avery 5163, 5263, 8163"),
       Sheet("letter-4x20-44.5x12.7", false, 44.45, 12.7, 4, 20, 7.62, 12.7, 52.07, 12.7),
+      with(Sheet("letter-1x1-215.9x279.4", false, 215.9, 279.4, 1, 1, 0, 0, 215.9, 279.4),
+           "Avery 5165, 8165"),
       Roll("roll-50x25", 50, 25),
       Roll("roll-57x32", 57, 32),
       Roll("roll-62x29", 62, 29),
       Roll("roll-100x50", 100, 50),
       Roll("roll-100x150", 100, 150),
+      // The 4 x 6 in shipping label of thermal printers.
+      Roll("roll-101.6x152.4", 101.6, 152.4),
   };
   return layouts;
 }
@@ -154,9 +179,9 @@ const TLabelLayout* FindLayout(std::string_view name) {
 }
 
 std::string LayoutTable() {
-  char line[200];
-  std::snprintf(line, sizeof line, "%-24s %-18s %-16s %-7s %-16s %s\n", "name", "page", "label",
-                "grid", "left, top", "pitch");
+  char line[300];
+  std::snprintf(line, sizeof line, "%-24s %-18s %-16s %-7s %-17s %-17s %s\n", "name", "page",
+                "label", "grid", "left, top", "pitch", "matches");
   std::string out = line;
   for (const TLabelLayout& l : BuiltInLayouts()) {
     const std::string page = l.IsRoll() ? "the label itself" : l.PageName();
@@ -164,8 +189,9 @@ std::string LayoutTable() {
     const std::string grid = std::to_string(l.Columns) + " x " + std::to_string(l.Rows);
     const std::string corner = FormatMm(l.Left) + ", " + FormatMm(l.Top);
     const std::string pitch = l.IsRoll() ? "-" : FormatMm(l.PitchX) + " x " + FormatMm(l.PitchY);
-    std::snprintf(line, sizeof line, "%-24s %-18s %-16s %-7s %-16s %s\n", l.Name.c_str(),
-                  page.c_str(), label.c_str(), grid.c_str(), corner.c_str(), pitch.c_str());
+    std::snprintf(line, sizeof line, "%-24s %-18s %-16s %-7s %-17s %-17s %s\n", l.Name.c_str(),
+                  page.c_str(), label.c_str(), grid.c_str(), corner.c_str(), pitch.c_str(),
+                  l.Parts.empty() ? "-" : l.Parts.c_str());
     out += line;
   }
   out +=

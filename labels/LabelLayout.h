@@ -37,6 +37,8 @@ struct TLabelLayout {
   double Top = 0;
   double PitchX = 0;  // from one label's corner to the next one's
   double PitchY = 0;
+  // The commercial stock a built-in layout matches ("Avery 5161, 8161"); empty for none known.
+  std::string Parts;
 
   int LabelsPerPage() const { return Columns * Rows; }
   // A roll: every page is one label.

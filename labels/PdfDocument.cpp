@@ -59,6 +59,7 @@ TPdfCanvas::TPdfCanvas(int dpi, TTextCache* cache) : FDpi(dpi), FMetrics(dpi, dp
 }
 
 void TPdfCanvas::SetFont(const TFont& font) {
+  FAngle = 0;
   if (!(font == FFont) || FFontSize.empty()) {
     FFont = font;
     FFontIndex = StandardFontIndex(font);
@@ -66,6 +67,19 @@ void TPdfCanvas::SetFont(const TFont& font) {
     FFontSize = Fixed(font.Size * static_cast<double>(FDpi) / 72.0);
   }
   FMetrics.SetFont(font);
+}
+
+bool TPdfCanvas::SetFontAngle(int tenthsOfDegree) {
+  if (tenthsOfDegree != 0 && tenthsOfDegree != 900 && tenthsOfDegree != 1800 &&
+      tenthsOfDegree != 2700)
+    return false;
+  FAngle = tenthsOfDegree;
+  return true;
+}
+
+void TPdfCanvas::Decimal(double v) {
+  FContent += Fixed(v);
+  FContent += ' ';
 }
 
 void TPdfCanvas::Number(long long n) {
@@ -145,24 +159,58 @@ void TPdfCanvas::LineTo(int x, int y) {
 }
 
 void TPdfCanvas::FillRect(const TRect& rect) {
+  if (FBrushColor == clNone) return;
   AddRect(rect.Left, rect.Top, rect.Right, rect.Bottom, FBrushColor);
 }
 
 void TPdfCanvas::TextOut(int x, int y, const std::string& text) {
-  const int width = FMetrics.TextWidth(text);
-  const int height = FMetrics.TextHeight(text);
-  AddRect(x, y, static_cast<long long>(x) + width, static_cast<long long>(y) + height, FBrushColor);
+  const long long width = FMetrics.TextWidth(text);
+  const long long height = FMetrics.TextHeight(text);
+  // The cell turned about its reference pixel, as the bitmap canvas turns it.
+  if (FBrushColor != clNone) {
+    switch (FAngle) {
+      case 900:
+        AddRect(x, y - width + 1, x + height, y + 1, FBrushColor);
+        break;
+      case 1800:
+        AddRect(x - width + 1, y - height + 1, x + 1, y + 1, FBrushColor);
+        break;
+      case 2700:
+        AddRect(x - height + 1, y, x + 1, y + width, FBrushColor);
+        break;
+      default:
+        AddRect(x, y, x + width, y + height, FBrushColor);
+        break;
+    }
+  }
   Flush();
   if (text.empty()) return;
   SetFill(FFont.Color);
   if (FFontSize.empty()) SetFont(FFont);
-  // The text matrix turns the glyphs upright again in the page's downward device space.
   FContent += "BT /F";
   Number(FFontIndex);
   FContent += FFontSize;
-  FContent += " Tf 1 0 0 -1 ";
-  Number(x);
-  Number(static_cast<long long>(y) + FMetrics.FontAscent());
+  if (FAngle == 0) {
+    // The text matrix turns the glyphs upright again in the page's downward device space.
+    FContent += " Tf 1 0 0 -1 ";
+    Number(x);
+    Number(static_cast<long long>(y) + FMetrics.FontAscent());
+  } else {
+    // Turned counter-clockwise on the page about the reference pixel's centre: glyph x runs
+    // along (cos, -sin), glyph up along (-sin, -cos) in device space.
+    const int c = FAngle == 1800 ? -1 : 0;
+    const int sn = FAngle == 900 ? 1 : FAngle == 2700 ? -1 : 0;
+    const double refX = x + 0.5 - 0.5 * (c + sn);
+    const double refY = y + 0.5 - 0.5 * (c - sn);
+    const double ascent = FMetrics.FontAscent();
+    FContent += " Tf ";
+    Number(c);
+    Number(-sn);
+    Number(-sn);
+    Number(-c);
+    Decimal(refX + ascent * sn);
+    Decimal(refY + ascent * c);
+  }
   FContent += "Tm (";
   for (const char ch : text) {
     const auto b = static_cast<unsigned char>(ch);
@@ -178,6 +226,19 @@ void TPdfCanvas::TextOut(int x, int y, const std::string& text) {
     }
   }
   FContent += ") Tj ET\n";
+}
+
+void TPdfCanvas::DrawImage(int index, const TRect& box) {
+  Flush();
+  FContent += "q ";
+  Number(box.Right - box.Left);
+  FContent += "0 0 ";
+  Number(-(static_cast<long long>(box.Bottom) - box.Top));
+  Number(box.Left);
+  Number(box.Bottom);
+  FContent += "cm /Im";
+  Number(index);
+  FContent += "Do Q\n";
 }
 
 const std::string& TPdfCanvas::Content() {
@@ -203,13 +264,8 @@ TPdfDocument::TPdfDocument(QIODevice& out, double pageWidthMM, double pageHeight
   Write(std::string("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n"));
   BeginObject();  // 1, the catalog
   Write(std::string("<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"));
+  // The resources (object 3) are written at the end, when every picture is known.
   FObjectOffsets.resize(FirstFontObject - 1 + StandardFonts.size(), 0);
-  FObjectOffsets[ResourcesObject - 1] = FOffset;
-  std::string resources = "3 0 obj\n<< /ProcSet [/PDF /Text] /Font <<";
-  for (std::size_t i = 0; i < StandardFonts.size(); ++i)
-    resources += " /F" + std::to_string(i) + ' ' +
-                 std::to_string(FirstFontObject + static_cast<int>(i)) + " 0 R";
-  Write(resources + " >> >>\nendobj\n");
   for (std::size_t i = 0; i < StandardFonts.size(); ++i) {
     const int number = FirstFontObject + static_cast<int>(i);
     FObjectOffsets[static_cast<std::size_t>(number - 1)] = FOffset;
@@ -276,8 +332,59 @@ void TPdfDocument::EndPage() {
   FPageObjects.push_back(page);
 }
 
+int TPdfDocument::AddImage(const QImage& picture) {
+  const QImage rgba = picture.convertToFormat(QImage::Format_RGBA8888);
+  const int w = rgba.width();
+  const int h = rgba.height();
+  if (w < 1 || h < 1) throw EPdfWrite("a picture without pixels");
+  std::string rgb, alpha;
+  rgb.reserve(static_cast<std::size_t>(w) * h * 3);
+  alpha.reserve(static_cast<std::size_t>(w) * h);
+  bool opaque = true;
+  for (int row = 0; row < h; ++row) {
+    const uchar* p = rgba.constScanLine(row);
+    for (int col = 0; col < w; ++col, p += 4) {
+      rgb.append(reinterpret_cast<const char*>(p), 3);
+      alpha += static_cast<char>(p[3]);
+      opaque = opaque && p[3] == 0xFF;
+    }
+  }
+  const auto stream = [this, w, h](const std::string& raw, const char* space,
+                                   const std::string& extra) {
+    uLongf packed = compressBound(static_cast<uLong>(raw.size()));
+    std::vector<unsigned char> out(packed);
+    if (compress2(out.data(), &packed, reinterpret_cast<const Bytef*>(raw.data()),
+                  static_cast<uLong>(raw.size()), 6) != Z_OK)
+      throw EPdfWrite("cannot compress a picture");
+    const int number = BeginObject();
+    Write("<< /Type /XObject /Subtype /Image /Width " + std::to_string(w) + " /Height " +
+          std::to_string(h) + " /ColorSpace /" + space + " /BitsPerComponent 8" + extra +
+          " /Filter /FlateDecode /Length " + std::to_string(packed) + " >>\nstream\n");
+    Write(reinterpret_cast<const char*>(out.data()), packed);
+    Write(std::string("\nendstream\nendobj\n"));
+    return number;
+  };
+  std::string mask;
+  if (!opaque) mask = " /SMask " + std::to_string(stream(alpha, "DeviceGray", "")) + " 0 R";
+  FImageObjects.push_back(stream(rgb, "DeviceRGB", mask));
+  return static_cast<int>(FImageObjects.size()) - 1;
+}
+
 void TPdfDocument::Finish() {
   EndPage();
+  FObjectOffsets[ResourcesObject - 1] = FOffset;
+  std::string resources = "3 0 obj\n<< /ProcSet [/PDF /Text /ImageC] /Font <<";
+  for (std::size_t i = 0; i < StandardFonts.size(); ++i)
+    resources += " /F" + std::to_string(i) + ' ' +
+                 std::to_string(FirstFontObject + static_cast<int>(i)) + " 0 R";
+  resources += " >>";
+  if (!FImageObjects.empty()) {
+    resources += " /XObject <<";
+    for (std::size_t i = 0; i < FImageObjects.size(); ++i)
+      resources += " /Im" + std::to_string(i) + ' ' + std::to_string(FImageObjects[i]) + " 0 R";
+    resources += " >>";
+  }
+  Write(resources + " >>\nendobj\n");
   FObjectOffsets[PagesObject - 1] = FOffset;
   std::string pages =
       "2 0 obj\n<< /Type /Pages /Count " + std::to_string(FPageObjects.size()) + " /Kids [";

@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <QIODevice>
+#include <QImage>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -35,8 +36,8 @@ class TPdfCanvas final : public TCanvas {
   void SetPenWidth(int width) override { FPenWidth = width; }
   void SetBrushColor(TColor color) override { FBrushColor = color; }
   void SetFont(const TFont& font) override;
-  // Text stays unturned on a page: the labels draw upright symbols only.
-  bool SetFontAngle(int tenthsOfDegree) override { return tenthsOfDegree == 0; }
+  // Quarter turns, as the bitmap canvas turns text.
+  bool SetFontAngle(int tenthsOfDegree) override;
   void MoveTo(int x, int y) override {
     FX = x;
     FY = y;
@@ -51,12 +52,15 @@ class TPdfCanvas final : public TCanvas {
   // The page's content so far, and a fresh start for the next page.
   const std::string& Content();
   void Clear();
+  // Draws image XObject number `index` of the document (TPdfDocument::AddImage) into a box.
+  void DrawImage(int index, const TRect& box);
 
  private:
   void AddRect(long long left, long long top, long long right, long long bottom, TColor color);
   void Flush();
   void SetFill(TColor color);
   void Number(long long n);
+  void Decimal(double v);
 
   int FDpi;
   TQtCanvas FMetrics;  // fonts and measuring only; it never draws
@@ -64,6 +68,7 @@ class TPdfCanvas final : public TCanvas {
   int FPenWidth = 1;
   TColor FBrushColor = clWhite;
   TFont FFont;
+  int FAngle = 0;         // tenths of a degree, counter-clockwise
   int FFontIndex = 0;     // one of the standard fonts
   std::string FFontSize;  // the font's size in dots, as the content writes it
   std::unordered_map<TColor, std::string> FColors;  // "r g b rg" by colour
@@ -96,6 +101,9 @@ class TPdfDocument {
   // Ends the last page and writes the document's tables. Throws EPdfWrite.
   void Finish();
   int Pages() const { return static_cast<int>(FPageObjects.size()); }
+  // Writes a picture once (8-bit RGB, with its transparency as a soft mask) for pages to draw
+  // with TPdfCanvas::DrawImage; returns its index. Throws EPdfWrite.
+  int AddImage(const QImage& image);
   long long BytesWritten() const { return FOffset; }
 
  private:
@@ -111,6 +119,7 @@ class TPdfDocument {
   long long FOffset = 0;
   std::vector<long long> FObjectOffsets;  // by object number - 1
   std::vector<int> FPageObjects;
+  std::vector<int> FImageObjects;
   bool FPageOpen = false;
   std::string FPagePrefix;  // sets device dots with the origin at the top-left corner
   // One compressor and one buffer for every page: pages come and go by the hundred.

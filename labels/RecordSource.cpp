@@ -1,5 +1,6 @@
 #include "RecordSource.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <limits>
@@ -124,6 +125,10 @@ bool TListSource::Next(TLabelRecord& record) {
     }
     if (line.find_first_not_of(" \t") == std::string::npos) continue;
     const std::size_t tab = line.find('\t');
+    if (FWantFields) {
+      record.Fields.Set("record", line.substr(0, tab));
+      return true;
+    }
     std::string why;
     if (!Utf8ToLatin1(std::string_view(line).substr(0, tab), record.Text, why) ||
         (tab != std::string::npos &&
@@ -137,6 +142,17 @@ bool TListSource::Next(TLabelRecord& record) {
 TCsvSource::TCsvSource(std::istream& in, const std::string& valueColumn,
                        const std::optional<std::string>& captionColumn)
     : FIn(in) {
+  ReadHeader();
+  FValue = Column(valueColumn, "--column");
+  if (captionColumn) FCaption = Column(*captionColumn, "--caption-column");
+}
+
+TCsvSource::TCsvSource(std::istream& in) : FIn(in) {
+  ReadHeader();
+  FWantFields = true;
+}
+
+void TCsvSource::ReadHeader() {
   long long line = 0;
   // Blank lines before the header are no header.
   while (ReadRow(FHeader, line)) {
@@ -144,8 +160,6 @@ TCsvSource::TCsvSource(std::istream& in, const std::string& valueColumn,
   }
   if (FHeader.empty() || (FHeader.size() == 1 && FHeader[0].empty()))
     throw ELabelUsage("the CSV file is empty: it has no header row");
-  FValue = Column(valueColumn, "--column");
-  if (captionColumn) FCaption = Column(*captionColumn, "--caption-column");
 }
 
 std::size_t TCsvSource::Column(const std::string& columnName, const char* what) const {
@@ -232,6 +246,12 @@ bool TCsvSource::Next(TLabelRecord& record) {
                      std::to_string(FHeader.size());
       return true;
     }
+    if (FWantFields) {
+      record.Fields.Values.reserve(FHeader.size());
+      for (std::size_t i = 0; i < FHeader.size(); ++i)
+        record.Fields.Values.emplace_back(FHeader[i], FFields[i]);
+      return true;
+    }
     std::string why;
     if (!Utf8ToLatin1(FFields[FValue], record.Text, why) ||
         (FCaption && !Utf8ToLatin1(FFields[*FCaption], record.Caption, why))) {
@@ -260,6 +280,9 @@ TSequence ParseSequence(std::string_view value) {
     throw fail();
   }
   if (s.Count < 1 || s.Count > MaxSequenceCount || s.Step == 0) throw fail();
+  std::string_view start = value.substr(0, a);
+  if (!start.empty() && (start[0] == '+' || start[0] == '-')) start.remove_prefix(1);
+  s.StartDigits = static_cast<int>(start.size());
   return s;
 }
 
@@ -296,6 +319,14 @@ std::string FixedLengthProblem(TBarcodeStyle style, const std::string& symbology
          ", not \"" + PrintableText(text) + "\"";
 }
 
+int Gs1CheckDigit(long long data) {
+  // Weights 3, 1, 3, ... from the rightmost data digit: EAN-8, EAN-13, UPC-A, ITF-14.
+  int sum = 0;
+  for (int weight = 3; data > 0; data /= 10, weight = 4 - weight)
+    sum += static_cast<int>(data % 10) * weight;
+  return (10 - sum % 10) % 10;
+}
+
 TSequenceSource::TSequenceSource(const TSequence& sequence, TBarcodeStyle style) : FSeq(sequence) {
   if (FSeq.Count < 1 || FSeq.Step == 0) throw ELabelUsage("the sequence is empty");
   if (FSeq.Start < 0)
@@ -314,6 +345,35 @@ TSequenceSource::TSequenceSource(const TSequence& sequence, TBarcodeStyle style)
                         std::to_string(digits) + " data digits of this symbology");
     if (!FSeq.Prefix.empty() || !FSeq.Suffix.empty())
       throw ELabelUsage("--prefix and --suffix do not go with a symbology of digits only");
+    // A start written with its check digit: the numbers count on in the data digits.
+    const bool withCheck = style != bsUPCE;
+    if (withCheck && FSeq.StartDigits == digits + 1) {
+      const long long data = FSeq.Start / 10;
+      const int given = static_cast<int>(FSeq.Start % 10);
+      const int check = Gs1CheckDigit(data);
+      std::string text = std::to_string(FSeq.Start);
+      text.insert(0,
+                  static_cast<std::size_t>(digits + 1) -
+                      std::min(text.size(), static_cast<std::size_t>(digits + 1)),
+                  '0');
+      if (given != check)
+        throw ELabelUsage("the sequence's start " + text + " has " + std::to_string(digits + 1) +
+                          " digits, but its last digit " + std::to_string(given) +
+                          " is not the check digit of the first " + std::to_string(digits) +
+                          " (that is " + std::to_string(check) + "); give the " +
+                          std::to_string(digits) + " data digits, or all " +
+                          std::to_string(digits + 1) + " with the right check digit");
+      FSeq.Start = data;
+      FSeq.StartDigits = digits;
+      if (__builtin_mul_overflow(FSeq.Count - 1, FSeq.Step, &span) ||
+          __builtin_add_overflow(FSeq.Start, span, &last) || last < 0)
+        throw ELabelUsage("the sequence runs below 0, to " + std::to_string(last));
+    } else if (FSeq.StartDigits > digits + (withCheck ? 1 : 0)) {
+      throw ELabelUsage("the sequence's start has " + std::to_string(FSeq.StartDigits) +
+                        " digits; this symbology takes " + std::to_string(digits) + " data digits" +
+                        (withCheck ? ", or " + std::to_string(digits + 1) + " with the check digit"
+                                   : std::string()));
+    }
     // The data digits are filled from the left with zeros: the engine would fill from the
     // right, making another number.
     if (FSeq.Width == 0) FSeq.Width = digits;
@@ -338,6 +398,7 @@ bool TSequenceSource::Next(TLabelRecord& record) {
   record.Text = ValueAt(FDone);
   ++FDone;
   record.Where = "record " + std::to_string(FDone) + " (" + record.Text + ")";
+  if (FWantFields) record.Fields.Set("seq", record.Text);
   return true;
 }
 

@@ -6,17 +6,29 @@
 #include <istream>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "Types.h"
 
 namespace zimbrel::labels {
 
+// What one record brings for a design's fields: CSV columns by header name, "record" for a list
+// line, "seq" for the sequence number. UTF-8, as read.
+struct TFieldValues {
+  std::vector<std::pair<std::string, std::string>> Values;
+  // nullptr when the record has no such field.
+  const std::string* Find(std::string_view name) const;
+  void Set(std::string_view name, std::string value);
+};
+
 struct TLabelRecord {
   std::string Text;     // Latin-1 bytes for the engine
   std::string Caption;  // Latin-1 bytes; empty for none
   std::string Where;    // "line 12", "record 3 (00000003)": for messages
   std::string Error;    // why the record cannot be used; empty when it can
+  TFieldValues Fields;  // filled by sources asked for every field (a design's job)
 };
 
 class TRecordSource {
@@ -25,6 +37,14 @@ class TRecordSource {
   // The next record; false at the end. Throws ELabelUsage or ELabelData when the input as a
   // whole cannot be read on (a file that breaks off inside a quoted field).
   virtual bool Next(TLabelRecord& record) = 0;
+  // The fields each record brings for a design ({column}, {record}, {seq}).
+  virtual std::vector<std::string> FieldNames() const = 0;
+  // Asks for TLabelRecord::Fields (a design's job): every field as read, in UTF-8; Text and
+  // Caption are then left empty.
+  void SetWantFields(bool on) { FWantFields = on; }
+
+ protected:
+  bool FWantFields = false;
 };
 
 // Bytes outside printable ASCII as \xNN, for messages that echo a record.
@@ -38,6 +58,7 @@ class TListSource final : public TRecordSource {
  public:
   explicit TListSource(std::istream& in) : FIn(in) {}
   bool Next(TLabelRecord& record) override;
+  std::vector<std::string> FieldNames() const override { return {"record"}; }
 
  private:
   std::istream& FIn;
@@ -52,7 +73,10 @@ class TCsvSource final : public TRecordSource {
   // first); throws ELabelUsage when a column is not there.
   TCsvSource(std::istream& in, const std::string& valueColumn,
              const std::optional<std::string>& captionColumn);
+  // Every column by its header name, for a design (SetWantFields is implied).
+  explicit TCsvSource(std::istream& in);
   bool Next(TLabelRecord& record) override;
+  std::vector<std::string> FieldNames() const override { return FHeader; }
   const std::vector<std::string>& Header() const { return FHeader; }
 
   // Longer rows are refused rather than held: most likely a quote that is never closed.
@@ -61,6 +85,7 @@ class TCsvSource final : public TRecordSource {
  private:
   // The fields of the next row, and the line it starts on; false at the end of the input.
   bool ReadRow(std::vector<std::string>& fields, long long& startLine);
+  void ReadHeader();
   std::size_t Column(const std::string& columnName, const char* what) const;
 
   std::istream& FIn;
@@ -76,6 +101,7 @@ class TCsvSource final : public TRecordSource {
 // suffix.
 struct TSequence {
   long long Start = 1;
+  int StartDigits = 0;  // as written, leading zeros included; 0 when not known
   long long Count = 1;
   long long Step = 1;
   int Width = 0;  // digits at least; 0 for none
@@ -94,6 +120,9 @@ int DataDigits(TBarcodeStyle style);
 std::string FixedLengthProblem(TBarcodeStyle style, const std::string& symbology,
                                const std::string& text);
 
+// The GS1 check digit of data digits (EAN-8, EAN-13, UPC-A, ITF-14).
+int Gs1CheckDigit(long long data);
+
 class TSequenceSource final : public TRecordSource {
  public:
   // Checks the whole run before the first record: every number must be 0 or more, and for a
@@ -101,6 +130,7 @@ class TSequenceSource final : public TRecordSource {
   // Throws ELabelUsage.
   TSequenceSource(const TSequence& sequence, TBarcodeStyle style);
   bool Next(TLabelRecord& record) override;
+  std::vector<std::string> FieldNames() const override { return {"seq"}; }
   std::string ValueAt(long long index) const;
 
  private:

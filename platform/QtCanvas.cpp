@@ -1,5 +1,7 @@
 #include "QtCanvas.h"
 
+#include <QImage>
+
 #include <QFontMetrics>
 #include <QGlyphRun>
 #include <QGuiApplication>
@@ -80,7 +82,8 @@ bool TQtCanvas::TextOutToRaster(int x, int y, const std::string& text, int width
   const auto place = [this, x, y](long long u, long long v) { return TurnedCellPoint(FAngle, x, y, u, v); };
   const auto [ax, ay] = place(0, 0);
   const auto [bx, by] = place(width - 1, height - 1);
-  FillClipped(std::min(ax, bx), std::min(ay, by), std::max(ax, bx) + 1, std::max(ay, by) + 1, ToQColor(FBrushColor));
+  if (FBrushColor != clNone)
+    FillClipped(std::min(ax, bx), std::min(ay, by), std::max(ax, bx) + 1, std::max(ay, by) + 1, ToQColor(FBrushColor));
 
   const QRgb ink = ToQColor(FFont.Color).rgb();
   uchar* bits = RasterBits();
@@ -244,7 +247,17 @@ void TQtCanvas::LineTo(int x, int y) {
   }
 }
 
+void TQtCanvas::DrawImage(const TRect& box, const QImage& image) {
+  QPainter* painter = Painter();
+  if (painter == nullptr || image.isNull()) return;
+  painter->save();
+  painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+  painter->drawImage(QRect(box.Left, box.Top, box.Right - box.Left, box.Bottom - box.Top), image);
+  painter->restore();
+}
+
 void TQtCanvas::FillRect(const TRect& rect) {
+  if (FBrushColor == clNone) return;
   FillClipped(rect.Left, rect.Top, rect.Right, rect.Bottom, ToQColor(FBrushColor));
 }
 
@@ -292,7 +305,7 @@ void TQtCanvas::TextOut(int x, int y, const std::string& text) {
   turn.rotate(-FAngle / 10.0);
   turn.translate(-0.5, -0.5);
   painter->setTransform(turn, true);
-  painter->fillRect(cell, ToQColor(FBrushColor));
+  if (FBrushColor != clNone) painter->fillRect(cell, ToQColor(FBrushColor));
   // The cell is the text's whole extent: overhanging glyph parts stay inside it.
   painter->setClipRect(cell, Qt::IntersectClip);
   EnsureFont();

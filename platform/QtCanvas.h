@@ -105,6 +105,8 @@ public:
   }
   QPoint PenPos() const { return FPos; }
   unsigned TextAlign() const { return FTextAlign; }
+  // Draws a picture scaled into a box of device pixels (a label's logo).
+  void DrawImage(const TRect& box, const QImage& image);
 
 private:
   QPainter* Painter();

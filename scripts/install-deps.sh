@@ -5,14 +5,14 @@ set -euo pipefail
 
 what="${1:-test}"
 
-build_pkgs=(build-essential cmake pkg-config qt6-base-dev libzxing-dev libcups2-dev libdeflate-dev zlib1g-dev fonts-liberation fontconfig)
+build_pkgs=(build-essential cmake pkg-config qt6-base-dev qt6-svg-dev libzxing-dev libcups2-dev libdeflate-dev zlib1g-dev fonts-liberation fontconfig)
 run_pkgs=(qt6-qpa-plugins poppler-utils)
 test_pkgs=(libgtest-dev libgmock-dev libzint-dev zint zbar-tools xvfb xauth xclip xdotool imagemagick cups cups-client cups-bsd
            printer-driver-cups-pdf poppler-utils x11-utils librsvg2-bin
-           lintian desktop-file-utils appstream bash-completion)
+           lintian desktop-file-utils appstream bash-completion glabels-data)
 # cpack's DEB generator: dpkg-shlibdeps computes Depends, file finds the binaries.
 package_pkgs=(dpkg-dev file)
-bench_pkgs=(libbenchmark-dev libzint-dev zint hyperfine time barcode ghostscript)
+bench_pkgs=(libbenchmark-dev libzint-dev zint hyperfine time barcode ghostscript glabels glabels-data)
 fuzz_pkgs=(clang libclang-rt-14-dev)
 
 pkgs=("${build_pkgs[@]}")

@@ -28,7 +28,14 @@ TEST(LabelLayouts, BuiltInsFitTheirPagesAndPlaceTheLastLabel) {
       {"a4-2x7-99.1x38.1", 14, 106.25, 243.75},
       {"a4-5x13-38.1x21.2", 65, 167.15, 265.1},
       {"letter-3x10-66.7x25.4", 30, 144.4625, 241.3},
-      {"letter-2x10-101.6x25.4", 20, 108.74375, 241.3},
+      {"letter-2x10-101.6x25.4", 20, 110.33125, 241.3},
+      {"letter-2x5-101.6x50.8", 10, 110.49, 215.9},
+      {"a4-2x4-99.1x67.7", 8, 106.31, 216.23},
+      {"a4-4x11-48.3x25.4", 44, 153.4, 262.5},
+      {"a4-3x9-63.5x29.6", 27, 140.8, 252.3},
+      {"a4-1x1-210x297", 1, 0, 0},
+      {"letter-1x1-215.9x279.4", 1, 0, 0},
+      {"roll-101.6x152.4", 1, 0, 0},
       {"letter-4x20-44.5x12.7", 80, 163.83, 254},
       {"roll-100x150", 1, 0, 0},
   };
@@ -42,7 +49,7 @@ TEST(LabelLayouts, BuiltInsFitTheirPagesAndPlaceTheLastLabel) {
     EXPECT_NEAR(l->CellTop(r.PerPage - 1), r.LastTop, 1e-9);
     EXPECT_NE(LayoutTable().find(std::string(r.Name) + " "), std::string::npos);
   }
-  EXPECT_EQ(BuiltInLayouts().size(), 12u);
+  EXPECT_EQ(BuiltInLayouts().size(), 19u);
   for (const TLabelLayout& l : BuiltInLayouts()) EXPECT_NO_THROW(ValidateLayout(l)) << l.Name;
   EXPECT_TRUE(FindLayout("ROLL-50x25")->IsRoll());
   EXPECT_EQ(FindLayout("a4-9x9"), nullptr);
