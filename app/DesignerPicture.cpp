@@ -6,6 +6,10 @@
 #include <QPen>
 #include <algorithm>
 #include <cmath>
+#include <map>
+
+#include "DesignDrawer.h"
+#include "QtCanvas.h"
 
 namespace zimbrel {
 
@@ -13,70 +17,58 @@ using namespace labels;
 
 namespace {
 
-// TEMPORARY stand-in for the labels' own drawing of a design until it lands: outlines and
-// text only, so that the designer can be worked on.
+// TEMPORARY: the labels' own picture of a design's label replaces this once it lands.
+class TStandInImages : public TDesignImages {
+ public:
+  std::pair<int, int> Size(const std::string& path) override {
+    const QImage& image = Load(path);
+    return {image.width(), image.height()};
+  }
+  void Draw(TCanvas& canvas, const std::string& path, const TRect& box) override {
+    static_cast<TQtCanvas&>(canvas).DrawImage(box, Load(path));
+  }
+
+ private:
+  const QImage& Load(const std::string& path) {
+    auto found = FImages.find(path);
+    if (found == FImages.end()) {
+      QImage image(QString::fromStdString(path));
+      if (image.isNull()) throw ELabelUsage("cannot read the picture \"" + path + "\"");
+      found = FImages.emplace(path, std::move(image)).first;
+    }
+    return found->second;
+  }
+  std::map<std::string, QImage> FImages;
+};
+
 QImage StandInLabel(const TDesign& design, const TFieldValues& values, int dpi,
                     QStringList* errors) {
-  const double px = dpi / MmPerInch;
-  QImage image(std::max(1, static_cast<int>(std::lround(design.Stock.LabelWidth * px))),
-               std::max(1, static_cast<int>(std::lround(design.Stock.LabelHeight * px))),
-               QImage::Format_RGB32);
+  TDesign one = design;
+  // The label alone, as the only cell of a page of its size.
+  TLabelLayout& l = one.Stock;
+  l.PageWidth = l.LabelWidth;
+  l.PageHeight = l.LabelHeight;
+  l.Columns = l.Rows = 1;
+  l.Left = l.Top = 0;
+  l.PitchX = l.LabelWidth;
+  l.PitchY = l.LabelHeight;
+  const auto side = [dpi](double mm) {
+    return static_cast<int>(std::clamp<long long>(MmToDots(mm, dpi), 1, 20000));
+  };
+  QImage image(side(l.LabelWidth), side(l.LabelHeight), QImage::Format_RGB32);
   image.fill(Qt::white);
-  QPainter p(&image);
-  p.setRenderHint(QPainter::Antialiasing);
-  for (std::size_t i = 0; i < design.Objects.size(); ++i) {
-    const TDesignObject& o = design.Objects[i];
-    const std::string name = ObjectName(design, i);
-    try {
-      const QPointF at(o.X * px, o.Y * px);
-      switch (o.Type) {
-        case TDesignObjectType::Text: {
-          QFont font(QString::fromStdString(o.Font));
-          font.setPixelSize(std::max(1, static_cast<int>(o.Size * dpi / 72.0)));
-          font.setBold(o.Bold);
-          font.setItalic(o.Italic);
-          p.setFont(font);
-          p.setPen(QColor(QString::fromStdString(o.Color)));
-          const QString text = QString::fromStdString(ExpandTemplate(o.Text, values, name));
-          p.drawText(QRectF(at, QSizeF(image.width(), image.height())),
-                     Qt::AlignLeft | Qt::AlignTop, text);
-          break;
-        }
-        case TDesignObjectType::Barcode: {
-          const QString data = QString::fromStdString(ExpandTemplate(o.Data, values, name));
-          const double w = (o.Width > 0 ? o.Width : 40) * px;
-          const double h = (o.Height > 0 ? o.Height : 10) * px;
-          for (int b = 0; b < 40; b += 2)
-            p.fillRect(QRectF(at.x() + b * w / 40, at.y(), w / 60, h), Qt::black);
-          QFont font;
-          font.setPixelSize(static_cast<int>(2.5 * px));
-          p.setFont(font);
-          p.setPen(Qt::black);
-          if (o.ShowText) p.drawText(QPointF(at.x(), at.y() + h + 2.5 * px), data);
-          break;
-        }
-        case TDesignObjectType::Box:
-          p.setPen(QPen(Qt::black, o.Line * px));
-          if (!o.Fill.empty()) p.setBrush(QColor(QString::fromStdString(o.Fill)));
-          p.drawRect(QRectF(at, QSizeF(o.Width * px, o.Height * px)));
-          p.setBrush(Qt::NoBrush);
-          break;
-        case TDesignObjectType::Line:
-          p.setPen(QPen(Qt::black, o.Line * px));
-          p.drawLine(at, at + QPointF(o.Width * px, o.Height * px));
-          break;
-        case TDesignObjectType::Image: {
-          const QImage picture(QDir(QString::fromStdString(design.BaseDir))
-                                   .filePath(QString::fromStdString(o.File)));
-          if (picture.isNull())
-            throw ELabelUsage(name + ": cannot read the image \"" + o.File + "\"");
-          p.drawImage(QRectF(at, QSizeF(o.Width * px, o.Height * px)), picture);
-          break;
-        }
-      }
-    } catch (const std::exception& e) {
-      if (errors != nullptr) errors->append(QString::fromStdString(e.what()));
-    }
+  try {
+    TStandInImages images;
+    TDesignDrawer drawer(one, dpi, &images);
+    TTextCache cache;
+    TQtCanvas canvas(dpi, dpi, &cache);
+    canvas.SetDevice(&image, true);
+    TPlacedDesignLabel placed;
+    drawer.Place(canvas, values, 0, placed);
+    drawer.Draw(canvas, placed);
+    canvas.End();
+  } catch (const std::exception& e) {
+    if (errors != nullptr) errors->append(QString::fromUtf8(e.what()));
   }
   return image;
 }

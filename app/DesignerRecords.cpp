@@ -9,71 +9,45 @@ namespace zimbrel {
 
 using namespace labels;
 
-namespace {
-
-std::ifstream OpenFile(const QString& name) {
-  if (name.isEmpty()) throw ELabelUsage("choose a list or CSV file for the records");
-  std::ifstream in(QFile::encodeName(name).toStdString(), std::ios::binary);
-  if (!in) throw ELabelUsage("cannot read \"" + name.toStdString() + "\"");
-  return in;
+std::unique_ptr<TRecordSource> OpenDesignRecords(const TDesignSource& source,
+                                                 std::unique_ptr<std::istream>& stream) {
+  stream.reset();
+  if (source.Kind == TDesignSourceKind::Sequence) {
+    TSequence s;
+    s.Start = source.Start;
+    s.Count = source.Count;
+    s.Step = source.Step;
+    s.Width = source.Width;
+    auto records = std::make_unique<TSequenceSource>(s, bsCode128B);
+    records->SetWantFields(true);
+    return records;
+  }
+  if (source.File.isEmpty()) throw ELabelUsage("choose a list or CSV file for the records");
+  auto file = std::make_unique<std::ifstream>(QFile::encodeName(source.File).toStdString(),
+                                              std::ios::binary);
+  if (!*file) throw ELabelUsage("cannot read \"" + source.File.toStdString() + "\"");
+  stream = std::move(file);
+  if (source.Kind == TDesignSourceKind::Csv) return std::make_unique<TCsvSource>(*stream);
+  auto list = std::make_unique<TListSource>(*stream);
+  list->SetWantFields(true);
+  return list;
 }
-
-std::string SequenceValue(const TDesignSource& source) {
-  std::string digits = std::to_string(source.Start);
-  if (static_cast<int>(digits.size()) < source.Width)
-    digits.insert(0, static_cast<std::size_t>(source.Width) - digits.size(), '0');
-  return digits;
-}
-
-}  // namespace
 
 QStringList SourceFields(const TDesignSource& source) {
-  switch (source.Kind) {
-    case TDesignSourceKind::Sequence:
-      return {QStringLiteral("seq")};
-    case TDesignSourceKind::List:
-      return {QStringLiteral("record")};
-    case TDesignSourceKind::Csv: {
-      std::ifstream in = OpenFile(source.File);
-      TCsvSource csv(in, "1", std::nullopt);
-      QStringList out;
-      for (const std::string& name : csv.Header()) out.append(QString::fromStdString(name));
-      return out;
-    }
-  }
-  return {};
+  std::unique_ptr<std::istream> stream;
+  QStringList out;
+  for (const std::string& name : OpenDesignRecords(source, stream)->FieldNames())
+    out.append(QString::fromStdString(name));
+  return out;
 }
 
 TFieldValues FirstRecord(const TDesignSource& source) {
-  TFieldValues values;
-  switch (source.Kind) {
-    case TDesignSourceKind::Sequence:
-      values.Values.emplace_back("seq", SequenceValue(source));
-      return values;
-    case TDesignSourceKind::List: {
-      std::ifstream in = OpenFile(source.File);
-      TListSource list(in);
-      TLabelRecord record;
-      if (list.Next(record))
-        values.Values.emplace_back("record",
-                                   QString::fromLatin1(record.Text).toUtf8().toStdString());
-      return values;
-    }
-    case TDesignSourceKind::Csv: {
-      // TEMPORARY: one reading per column until the sources bring every field of a row.
-      const QStringList fields = SourceFields(source);
-      for (int i = 0; i < fields.size(); ++i) {
-        std::ifstream in = OpenFile(source.File);
-        TCsvSource csv(in, std::to_string(i + 1), std::nullopt);
-        TLabelRecord record;
-        if (!csv.Next(record)) return {};
-        values.Values.emplace_back(fields[i].toStdString(),
-                                   QString::fromLatin1(record.Text).toUtf8().toStdString());
-      }
-      return values;
-    }
-  }
-  return values;
+  std::unique_ptr<std::istream> stream;
+  const std::unique_ptr<TRecordSource> records = OpenDesignRecords(source, stream);
+  TLabelRecord record;
+  if (!records->Next(record)) return {};
+  if (!record.Error.empty()) throw ELabelData(record.Where + ": " + record.Error);
+  return record.Fields;
 }
 
 }  // namespace zimbrel

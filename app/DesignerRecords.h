@@ -4,8 +4,11 @@
 
 #include <QString>
 #include <QStringList>
+#include <istream>
+#include <memory>
 
 #include "Design.h"
+#include "RecordSource.h"
 
 namespace zimbrel {
 
@@ -19,6 +22,11 @@ struct TDesignSource {
   long long Step = 1;
   int Width = 0;  // digits at least
 };
+
+// A fresh reading of the records, each bringing every field; the file's stream is kept in
+// `stream`, which must outlive the source. Throws labels::ELabelUsage when it cannot be read.
+std::unique_ptr<labels::TRecordSource> OpenDesignRecords(const TDesignSource& source,
+                                                         std::unique_ptr<std::istream>& stream);
 
 // The fields the records bring, in the file's order. Throws labels::ELabelUsage when the file
 // cannot be read.
