@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QCompleter>
 #include <QDockWidget>
 #include <QFile>
 #include <QFileDialog>
@@ -30,6 +29,7 @@
 #include "DesignerSheet.h"
 #include "DesignerView.h"
 #include "LabelJob.h"
+#include "StockBox.h"
 #include "SymbolFile.h"
 
 namespace zimbrel {
@@ -265,13 +265,7 @@ void TDesigner::createPanels() {
   auto* form = new QFormLayout(left);
   CBStock = new QComboBox(left);
   CBStock->setObjectName(QStringLiteral("Stock"));
-  CBStock->setEditable(true);
-  CBStock->setInsertPolicy(QComboBox::NoInsert);
-  for (const TLabelLayout& l : BuiltInLayouts()) CBStock->addItem(QString::fromStdString(l.Name));
-  // Typing any part of a name finds the stock.
-  CBStock->completer()->setFilterMode(Qt::MatchContains);
-  CBStock->completer()->setCompletionMode(QCompleter::PopupCompletion);
-  CBStock->setToolTip(QStringLiteral("Type a part of the name or size to search"));
+  FillStockBox(CBStock);
   form->addRow(QStringLiteral("&Stock:"), CBStock);
 
   CBSource = new QComboBox(left);
@@ -325,9 +319,7 @@ void TDesigner::createPanels() {
   rightDock->setMinimumWidth(270);
   addDockWidget(Qt::RightDockWidgetArea, rightDock);
 
-  connect(CBStock, &QComboBox::activated, this,
-          [this] { RunGuarded(FDesktop, this, [this] { StockChosen(); }); });
-  connect(CBStock->lineEdit(), &QLineEdit::editingFinished, this,
+  connect(CBStock, &QComboBox::currentIndexChanged, this,
           [this] { RunGuarded(FDesktop, this, [this] { StockChosen(); }); });
   connect(CBSource, &QComboBox::activated, this, [this] { SourceEdited(); });
   connect(ESourceFile, &QLineEdit::editingFinished, this, [this] { SourceEdited(); });
@@ -434,18 +426,17 @@ void TDesigner::ShowStock() {
                                       QString::fromStdString(FormatMm(d.Stock.LabelHeight)))
                            : QString::fromStdString(d.StockName);
   const QSignalBlocker block(CBStock);
-  CBStock->setCurrentText(name);
+  const int found = CBStock->findText(name, Qt::MatchFixedString);
+  if (found >= 0) CBStock->setCurrentIndex(found);
+  CBStock->setEditText(name);
 }
 
 void TDesigner::StockChosen() {
-  const std::string name = CBStock->currentText().trimmed().toStdString();
-  if (name == FDocument.Design().StockName) return;
-  const TLabelLayout* layout = FindLayout(name);
-  if (layout == nullptr) {
-    ShowStock();
-    throw ELabelUsage("there is no label stock \"" + name + "\"; choose one from the list");
-  }
-  FDocument.ChangeStock(name, *layout);
+  const QString name = CBStock->itemText(CBStock->currentIndex());
+  if (name.toStdString() == FDocument.Design().StockName) return;
+  const std::optional<TLabelLayout> layout = StockOfName(name);
+  if (!layout) return;
+  FDocument.ChangeStock(name.toStdString(), *layout);
 }
 
 void TDesigner::SetSource(const TDesignSource& source) {

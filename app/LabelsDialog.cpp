@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
@@ -26,6 +25,8 @@
 #include <cmath>
 #include <fstream>
 #include <sstream>
+
+#include "StockBox.h"
 
 namespace zimbrel {
 
@@ -103,14 +104,7 @@ void TLabelsDialog::createControls() {
   auto* layoutBox = new QGroupBox(QStringLiteral("Layout"), this);
   auto* layoutForm = new QFormLayout(layoutBox);
   CBLayout = new QComboBox(layoutBox);
-  for (const TLabelLayout& l : BuiltInLayouts()) CBLayout->addItem(QString::fromStdString(l.Name));
-  CBLayout->addItem(QLatin1String(CustomLayout));
-  // Typing any part of a name or size finds the stock in a long list.
-  CBLayout->setEditable(true);
-  CBLayout->setInsertPolicy(QComboBox::NoInsert);
-  CBLayout->completer()->setFilterMode(Qt::MatchContains);
-  CBLayout->completer()->setCompletionMode(QCompleter::PopupCompletion);
-  CBLayout->setToolTip(QStringLiteral("Type a part of the name or size to search"));
+  FillStockBox(CBLayout, {QLatin1String(CustomLayout)});
   layoutForm->addRow(QStringLiteral("&Sheet or roll:"), CBLayout);
   const auto pair = [layoutBox](QWidget* a, QWidget* b) {
     auto* row = new QWidget(layoutBox);
@@ -217,14 +211,6 @@ void TLabelsDialog::createControls() {
   connect(FRefresh, &QTimer::timeout, this,
           [this] { RunGuarded(FDesktop, this, [this] { UpdatePreview(); }); });
   connect(CBLayout, &QComboBox::currentIndexChanged, this, [this] { LayoutChosen(); });
-  // A typed name that is no stock goes back to the chosen one.
-  connect(CBLayout->lineEdit(), &QLineEdit::editingFinished, this, [this] {
-    const int found = CBLayout->findText(CBLayout->currentText().trimmed(), Qt::MatchFixedString);
-    if (found >= 0)
-      CBLayout->setCurrentIndex(found);
-    else
-      CBLayout->setEditText(CBLayout->itemText(CBLayout->currentIndex()));
-  });
   connect(BDesign, &QPushButton::clicked, this, [this] {
     SaveSettings();
     if (OpenDesigner) OpenDesigner();
@@ -276,8 +262,7 @@ void TLabelsDialog::createControls() {
 
 std::optional<TLabelLayout> TLabelsDialog::ChosenLayout() const {
   // The item, not the edit's text: a name half typed into the search is no choice yet.
-  const TLabelLayout* l = FindLayout(CBLayout->itemText(CBLayout->currentIndex()).toStdString());
-  return l != nullptr ? std::optional<TLabelLayout>(*l) : std::nullopt;
+  return StockOfName(CBLayout->itemText(CBLayout->currentIndex()));
 }
 
 void TLabelsDialog::LayoutChosen() {
