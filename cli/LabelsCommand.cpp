@@ -11,6 +11,8 @@
 
 #include "CliOptions.h"
 #include "CliRender.h"
+#include "DesignJob.h"
+#include "StockCatalogue.h"
 
 namespace zimbrel::cli {
 
@@ -34,9 +36,20 @@ constexpr TOptionText LabelOptions[] = {
      "FILE or "
      "--sequence. --dpi is the printer's resolution: 600 by default, 203 or 300 for thermal "
      "printers."},
-    {"list-layouts", nullptr, "Print the built-in label layouts and exit."},
+    {"list-layouts", nullptr,
+     "Print the built-in label layouts and the commercial stock they match, and exit; with the "
+     "label template collection installed (glabels-data), --layout also takes its sheets by brand "
+     "and part number, such as avery-l7160."},
+    {"design", "FILE",
+     "Labels: a label design (JSON): text, symbols, boxes, lines and pictures filled in from each "
+     "record: {column} of --csv, {record} of --batch, {seq} of --sequence. --layout and the other "
+     "layout options change its stock."},
+    {"check", nullptr,
+     "Labels: add the data check character of Code 39, Code 128 A and B, Codabar and Interleaved 2 "
+     "of 5, which the caption then shows (EAN/UPC and the other styles always have theirs)."},
     {"layout", "NAME",
-     "Labels: a built-in layout (see --list-layouts); the options below change its numbers."},
+     "Labels: a built-in layout (see --list-layouts) or a sheet of the label template collection "
+     "(brand-part, such as avery-l7160); the options below change its numbers."},
     {"page", "SIZE", "Labels: the page, A4, Letter or WxH in mm (default: A4)."},
     {"label", "WxH", "Labels: the label's size in mm."},
     {"grid", "CxR", "Labels: columns x rows of labels on a page (default: 1x1)."},
@@ -160,6 +173,18 @@ void Say(std::FILE* err, const std::string& message) {
   std::fprintf(err, "zimbrel-cli: %s\n", message.c_str());
 }
 
+// The style whose digits a sequence fills: that of the first symbol whose data is "{seq}".
+TBarcodeStyle SequenceStyle(const TDesign& design) {
+  for (const TDesignObject& o : design.Objects)
+    if (o.Type == TDesignObjectType::Barcode && o.Data == "{seq}")
+      if (const auto style = labels::StyleFromName(o.Style)) return *style;
+  return bsCode128B;
+}
+
+std::string Count(long long n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
 }  // namespace
 
 void AddLabelsOptions(QCommandLineParser& parser) {
@@ -208,12 +233,16 @@ QString ParseLabelsOptions(const QCommandLineParser& parser, TCliOptions& o) {
     const auto value = [&parser](const char* name) {
       return Utf8(parser.value(QLatin1String(name)));
     };
+    const bool design = isSet("design");
+    if (design) request->Design = LoadDesign(value("design"));
     if (isSet("layout")) {
-      const TLabelLayout* named = FindLayout(value("layout"));
-      if (named == nullptr)
+      const std::optional<TLabelLayout> named = FindStock(value("layout"));
+      if (!named)
         throw TBadOption(QStringLiteral("unknown layout \"%1\" (see --list-layouts)")
                              .arg(parser.value(QStringLiteral("layout"))));
       l = *named;
+    } else if (design) {
+      l = request->Design->Stock;
     } else if (!isSet("label")) {
       return QStringLiteral(
           "--labels needs --layout NAME, or --label WxH for a layout of your own");
@@ -230,14 +259,33 @@ QString ParseLabelsOptions(const QCommandLineParser& parser, TCliOptions& o) {
     if (isSet("origin")) ParseNumberPair("origin", value("origin"), l.Left, l.Top);
     if (isSet("pitch")) ParseNumberPair("pitch", value("pitch"), l.PitchX, l.PitchY);
     ValidateLayout(l);
+    if (design) {
+      // What the design's objects say for themselves.
+      for (const char* own : {"style", "addon", "module", "caption", "offset", "column",
+                              "caption-column", "check", "no-text", "height"})
+        if (parser.isSet(QLatin1String(own)))
+          return QStringLiteral("--%1 does not go with --design: the design's objects say it")
+              .arg(QLatin1String(own));
+      if (isSet("layout") || custom) {
+        request->Design->Stock = l;
+        request->Design->StockName = l.Name;
+        try {
+          ValidateDesign(*request->Design, value("design"));
+        } catch (const ELabelUsage& e) {
+          throw TBadOption(QStringLiteral("the design does not fit the layout: %1")
+                               .arg(QString::fromStdString(e.what())));
+        }
+      }
+    }
+    if (isSet("check") && !o.Check)
+      return QStringLiteral("--check and --no-check do not go together");
 
     TLabelLook& look = job.Look;
     look.Style = o.Style;
     look.AddOn = o.AddOn;
-    TBarcodeOptions set;
-    if (o.ShowText) set = set.With(boShowText);
-    if (o.Check) set = set.With(boCheckCRC);
-    look.Options = set;
+    // Labels scan as their record: the optional check characters only when asked.
+    look.Options = o.Check ? LabelBarcodeOptions(o.Style, o.ShowText, isSet("check"))
+                           : LabelBarcodeOptions(o.Style, o.ShowText, false).Without(boCheckCRC);
     if (o.FontFamily) look.Font.Name = *o.FontFamily;
     if (o.FontSize) look.Font.Size = *o.FontSize;
     look.BarColor = o.BarColor;
@@ -274,8 +322,9 @@ QString ParseLabelsOptions(const QCommandLineParser& parser, TCliOptions& o) {
     } else if (isSet("csv")) {
       request->Source = TLabelsRequest::Csv;
       request->DataFile = parser.value(QStringLiteral("csv"));
-      if (!isSet("column")) return QStringLiteral("--csv needs --column NAME or --column N");
-      request->Column = value("column");
+      if (!isSet("column") && !design)
+        return QStringLiteral("--csv needs --column NAME or --column N");
+      if (!design) request->Column = value("column");
       if (isSet("caption-column")) request->CaptionColumn = value("caption-column");
     } else {
       request->Source = TLabelsRequest::Sequence;
@@ -283,7 +332,8 @@ QString ParseLabelsOptions(const QCommandLineParser& parser, TCliOptions& o) {
       if (isSet("width")) request->Numbers.Width = WholeNumber(parser, "width", 1, 40);
       if (isSet("prefix")) request->Numbers.Prefix = Latin1(parser, "prefix");
       if (isSet("suffix")) request->Numbers.Suffix = Latin1(parser, "suffix");
-      TSequenceSource check(request->Numbers, look.Style);  // refuses a run out of digits now
+      request->SequenceStyle = design ? SequenceStyle(*request->Design) : look.Style;
+      TSequenceSource check(request->Numbers, request->SequenceStyle);  // refuses a bad run now
     }
     if ((request->Source != TLabelsRequest::Sequence) && request->DataFile.isEmpty())
       return QStringLiteral("the records' file needs a name, or - for standard input");
@@ -343,10 +393,13 @@ int RunLabels(const TCliOptions& options, std::FILE* out, std::FILE* err) {
         source = std::make_unique<TListSource>(*in);
         break;
       case TLabelsRequest::Csv:
-        source = std::make_unique<TCsvSource>(*in, r.Column, r.CaptionColumn);
+        if (r.Design)
+          source = std::make_unique<TCsvSource>(*in);
+        else
+          source = std::make_unique<TCsvSource>(*in, r.Column, r.CaptionColumn);
         break;
       case TLabelsRequest::Sequence:
-        source = std::make_unique<TSequenceSource>(r.Numbers, r.Job.Look.Style);
+        source = std::make_unique<TSequenceSource>(r.Numbers, r.SequenceStyle);
         total = r.Numbers.Count;
         break;
     }
@@ -360,9 +413,26 @@ int RunLabels(const TCliOptions& options, std::FILE* out, std::FILE* err) {
       bar.Clear();
       Say(err, message + "; its label is left empty");
     };
-    const TJobResult result = r.Print ? PrintLabels(r.Job, *source, r.Printer, callbacks)
-                                      : ExportLabelsPdf(r.Job, *source, r.Output, callbacks);
+    TJobResult result;
+    if (r.Design) {
+      TDesignJob job;
+      job.Design = *r.Design;
+      job.Dpi = r.Job.Dpi;
+      job.Skip = r.Job.Skip;
+      job.Copies = r.Job.Copies;
+      job.SkipBadRecords = r.Job.SkipBadRecords;
+      result = r.Print ? PrintDesign(job, *source, r.Printer, callbacks)
+                       : ExportDesignPdf(job, *source, r.Output, callbacks);
+    } else {
+      result = r.Print ? PrintLabels(r.Job, *source, r.Printer, callbacks)
+                       : ExportLabelsPdf(r.Job, *source, r.Output, callbacks);
+    }
     bar.Clear();
+    // A person at a terminal sees what the job made; scripts get no chatter.
+    if (isatty(fileno(err)) != 0)
+      Say(err, Count(result.Labels, "label", "labels") + " on " +
+                   Count(result.Pages, "page", "pages") +
+                   (r.Print ? " sent to the print queue" : " written to " + Utf8(r.Output)));
     if (result.Skipped > 0) {
       Say(err, std::to_string(result.Skipped) + " of " + std::to_string(result.Records) +
                    " records were left out; their labels are empty");

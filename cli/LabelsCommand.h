@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "Design.h"
 #include "LabelJob.h"
 #include "RecordSource.h"
 
@@ -19,12 +20,14 @@ struct TLabelsRequest {
   enum TSource { List, Csv, Sequence };
   bool ListLayouts = false;
   labels::TLabelJob Job;
+  std::optional<labels::TDesign> Design;  // --design: the job draws it instead of Job.Look
   TSource Source = List;
   QString DataFile;  // "-" is standard input
   std::string Column;
   std::optional<std::string> CaptionColumn;
   labels::TSequence Numbers;
-  QString Output;  // a PDF file, unless printing
+  TBarcodeStyle SequenceStyle = bsCode128B;  // whose digits the sequence fills
+  QString Output;                            // a PDF file, unless printing
   bool Print = false;
   QString Printer;  // empty: the default queue
 };

@@ -113,7 +113,7 @@ std::string Resolve(const std::string& baseDir, const std::string& file) {
 
 }  // namespace
 
-TBarcodeOptions LabelOptions(TBarcodeStyle style, bool showText, bool check) {
+TBarcodeOptions LabelBarcodeOptions(TBarcodeStyle style, bool showText, bool check) {
   bool optional = false;
   switch (style) {
     case bsCode39:
@@ -213,7 +213,7 @@ TDesignDrawer::TDesignDrawer(const TDesign& design, int dpi, TDesignImages* imag
       auto bc = std::make_unique<TQuorvBarcode>();
       const TBarcodeStyle style = *StyleFromName(o.Style);
       bc->SetStyle(style);
-      bc->SetOptions(LabelOptions(style, o.ShowText, o.Check));
+      bc->SetOptions(LabelBarcodeOptions(style, o.ShowText, o.Check));
       bc->SetColorBar(*ParseColor(o.Color));
       bc->SetColorBK(clNone);
       bc->SetBearerBars(o.BearerBars);

@@ -87,7 +87,7 @@ std::string DigitsProblem(TCanvas& canvas, TBarcodeStyle style, const TFont& fon
 
 // Whether the engine adds a check character for a style on a label: for Code 39, Code 128 A
 // and B, Codabar and Interleaved 2 of 5 only when asked; the others always have theirs.
-TBarcodeOptions LabelOptions(TBarcodeStyle style, bool showText, bool check);
+TBarcodeOptions LabelBarcodeOptions(TBarcodeStyle style, bool showText, bool check);
 
 class TDesignDrawer {
  public:

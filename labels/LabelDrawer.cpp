@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "DesignDrawer.h"
 #include "RecordSource.h"
 
 namespace zimbrel::labels {
@@ -205,6 +206,21 @@ TPlacedLabel TLabelDrawer::Place(TCanvas& canvas, const std::string& text,
                        Mm(availW, FDpi) + " mm inside its margins");
   }
   placed.Module = module;
+  if (FLook.Options.Contains(boShowText)) {
+    // Digits that do not fit between the guard bars print garbled over them.
+    if (const std::string problem = DigitsProblem(canvas, FLook.Style, FLook.Font, module);
+        !problem.empty()) {
+      TFont smaller = FLook.Font;
+      while (smaller.Size > 1 && !DigitsProblem(canvas, FLook.Style, smaller, module).empty())
+        --smaller.Size;
+      throw ELabelUsage("--font-size " + std::to_string(FLook.Font.Size) +
+                        " is too large for this label: " + problem + "; " +
+                        (DigitsProblem(canvas, FLook.Style, smaller, module).empty()
+                             ? "a font of at most " + std::to_string(smaller.Size) + " pt fits"
+                             : "no font size fits") +
+                        " (or a wider label, or --no-text)");
+    }
+  }
 
   const std::int64_t groupH = h + captionH;
   const auto [inkLeft, inkRight] = InkAcross(canvas, w, h);

@@ -1,12 +1,11 @@
 #include "LabelJob.h"
 
-#include "CupsLibrary.h"
-
 #include <QFileInfo>
 #include <QPainter>
 #include <QSaveFile>
 #include <QTemporaryFile>
 
+#include "CupsLibrary.h"
 #include "PdfDocument.h"
 
 namespace zimbrel::labels {
@@ -102,19 +101,18 @@ TJobResult WriteLabelsPdf(const TLabelJob& job, TRecordSource& source, QIODevice
   }
 }
 
-TJobResult ExportLabelsPdf(const TLabelJob& job, TRecordSource& source, const QString& fileName,
-                           const TJobCallbacks& callbacks) {
+TJobResult ExportPdfFile(const QString& fileName,
+                         const std::function<TJobResult(QIODevice&)>& write) {
   const auto failed = [&fileName](const QString& reason) {
     return ELabelOutput(
         QStringLiteral("cannot write %1: %2").arg(Quoted(fileName), reason).toStdString());
   };
-  ValidateJob(job);
   if (QFileInfo(fileName).isDir()) throw failed(QStringLiteral("it is a directory"));
   QSaveFile file(fileName);
   if (!file.open(QIODevice::WriteOnly)) throw failed(file.errorString());
   TJobResult result;
   try {
-    result = WriteLabelsPdf(job, source, file, callbacks);
+    result = write(file);
   } catch (const ELabelOutput& e) {
     file.cancelWriting();
     throw failed(QString::fromStdString(e.what()));
@@ -126,9 +124,15 @@ TJobResult ExportLabelsPdf(const TLabelJob& job, TRecordSource& source, const QS
   return result;
 }
 
-TJobResult PrintLabels(const TLabelJob& job, TRecordSource& source, const QString& queue,
-                       const TJobCallbacks& callbacks) {
+TJobResult ExportLabelsPdf(const TLabelJob& job, TRecordSource& source, const QString& fileName,
+                           const TJobCallbacks& callbacks) {
   ValidateJob(job);
+  return ExportPdfFile(fileName,
+                       [&](QIODevice& out) { return WriteLabelsPdf(job, source, out, callbacks); });
+}
+
+TJobResult PrintPdf(const TLabelLayout& l, const QString& queue,
+                    const std::function<TJobResult(QIODevice&)>& write) {
   std::string error;
   const TCupsLibrary* cups = CupsLibrary(&error);
   if (cups == nullptr) throw ELabelOutput(error);
@@ -152,12 +156,11 @@ TJobResult PrintLabels(const TLabelJob& job, TRecordSource& source, const QStrin
   QTemporaryFile scratch;
   if (!scratch.open())
     throw ELabelOutput("cannot make a scratch file: " + scratch.errorString().toStdString());
-  TJobResult result = WriteLabelsPdf(job, source, scratch, callbacks);
+  TJobResult result = write(scratch);
   if (!scratch.flush())
     throw ELabelOutput("cannot write a scratch file: " + scratch.errorString().toStdString());
 
   // Labels are placed to the dot: the pages go to the paper as they are, never scaled.
-  const TLabelLayout& l = job.Layout;
   const std::string media = l.PageName() == "A4"       ? "A4"
                             : l.PageName() == "Letter" ? "Letter"
                                                        : "Custom." + FormatMm(l.PageWidth) + "x" +
@@ -172,6 +175,13 @@ TJobResult PrintLabels(const TLabelJob& job, TRecordSource& source, const QStrin
     throw ELabelOutput("the print queue \"" + name +
                        "\" did not take the job: " + cups->LastErrorString());
   return result;
+}
+
+TJobResult PrintLabels(const TLabelJob& job, TRecordSource& source, const QString& queue,
+                       const TJobCallbacks& callbacks) {
+  ValidateJob(job);
+  return PrintPdf(job.Layout, queue,
+                  [&](QIODevice& out) { return WriteLabelsPdf(job, source, out, callbacks); });
 }
 
 QImage PreviewFirstPage(const TLabelJob& job, TRecordSource& source, int dpi, QStringList* errors) {

@@ -80,6 +80,14 @@ TJobResult ExportLabelsPdf(const TLabelJob& job, TRecordSource& source, const QS
 TJobResult PrintLabels(const TLabelJob& job, TRecordSource& source, const QString& queue,
                        const TJobCallbacks& callbacks = {});
 
+// What ExportLabelsPdf and PrintLabels do around the drawing, for any job that writes a PDF:
+// a file that appears whole or not at all; one print job, refused before drawing when the
+// queue cannot take it, of pages of the layout's paper, never scaled.
+TJobResult ExportPdfFile(const QString& fileName,
+                         const std::function<TJobResult(QIODevice&)>& write);
+TJobResult PrintPdf(const TLabelLayout& layout, const QString& queue,
+                    const std::function<TJobResult(QIODevice&)>& write);
+
 // The first page with the real symbols, at a resolution (records after that page are not
 // read). A record that cannot be used shows as an empty label; the reason goes to errors.
 QImage PreviewFirstPage(const TLabelJob& job, TRecordSource& source, int dpi,
