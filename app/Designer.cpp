@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPrinterInfo>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSettings>
@@ -299,6 +300,10 @@ void TDesigner::createPanels() {
   ECopies->setRange(1, MaxCopies);
   form->addRow(QStringLiteral("S&kip labels:"), ESkip);
   form->addRow(QStringLiteral("&Copies:"), ECopies);
+  CBPrinter = new QComboBox(left);
+  CBPrinter->addItems(QPrinterInfo::availablePrinterNames());
+  CBPrinter->setCurrentText(QPrinterInfo::defaultPrinterName());
+  form->addRow(QStringLiteral("P&rinter:"), CBPrinter);
   Objects = new QListWidget(left);
   Objects->setObjectName(QStringLiteral("Objects"));
   form->addRow(new QLabel(QStringLiteral("Objects (the last is on top):"), left));
@@ -645,7 +650,7 @@ bool TDesigner::RunJob(
 bool TDesigner::ExportPdf(const QString& fileName) {
   const bool done = RunJob(
       [&](const std::function<bool(const TJobProgress&)>& progress) {
-        ExportDesignPdf(Run(), fileName, progress);
+        ExportRunPdf(Run(), fileName, progress);
       },
       QStringLiteral("Exporting"));
   if (done) statusBar()->showMessage(QStringLiteral("Exported %1").arg(fileName), 8000);
@@ -655,7 +660,7 @@ bool TDesigner::ExportPdf(const QString& fileName) {
 bool TDesigner::Print() {
   return RunJob(
       [&](const std::function<bool(const TJobProgress&)>& progress) {
-        PrintDesign(Run(), QString(), progress);
+        PrintRun(Run(), CBPrinter->currentText(), progress);
       },
       QStringLiteral("Printing"));
 }

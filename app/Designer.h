@@ -78,6 +78,7 @@ class TDesigner : public QMainWindow {
   QListWidget* Objects = nullptr;
   QSpinBox* ESkip = nullptr;
   QSpinBox* ECopies = nullptr;
+  QComboBox* CBPrinter = nullptr;
   QLabel* ProblemLine = nullptr;
   QMenu* RecentMenu = nullptr;
 

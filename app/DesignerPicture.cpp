@@ -1,77 +1,15 @@
 #include "DesignerPicture.h"
 
-#include <QDir>
-#include <QFont>
-#include <QPainter>
-#include <QPen>
 #include <algorithm>
 #include <cmath>
-#include <map>
 
-#include "DesignDrawer.h"
-#include "QtCanvas.h"
+#include "DesignJob.h"
 
 namespace zimbrel {
 
 using namespace labels;
 
 namespace {
-
-// TEMPORARY: the labels' own picture of a design's label replaces this once it lands.
-class TStandInImages : public TDesignImages {
- public:
-  std::pair<int, int> Size(const std::string& path) override {
-    const QImage& image = Load(path);
-    return {image.width(), image.height()};
-  }
-  void Draw(TCanvas& canvas, const std::string& path, const TRect& box) override {
-    static_cast<TQtCanvas&>(canvas).DrawImage(box, Load(path));
-  }
-
- private:
-  const QImage& Load(const std::string& path) {
-    auto found = FImages.find(path);
-    if (found == FImages.end()) {
-      QImage image(QString::fromStdString(path));
-      if (image.isNull()) throw ELabelUsage("cannot read the picture \"" + path + "\"");
-      found = FImages.emplace(path, std::move(image)).first;
-    }
-    return found->second;
-  }
-  std::map<std::string, QImage> FImages;
-};
-
-QImage StandInLabel(const TDesign& design, const TFieldValues& values, int dpi,
-                    QStringList* errors) {
-  TDesign one = design;
-  // The label alone, as the only cell of a page of its size.
-  TLabelLayout& l = one.Stock;
-  l.PageWidth = l.LabelWidth;
-  l.PageHeight = l.LabelHeight;
-  l.Columns = l.Rows = 1;
-  l.Left = l.Top = 0;
-  l.PitchX = l.LabelWidth;
-  l.PitchY = l.LabelHeight;
-  const auto side = [dpi](double mm) {
-    return static_cast<int>(std::clamp<long long>(MmToDots(mm, dpi), 1, 20000));
-  };
-  QImage image(side(l.LabelWidth), side(l.LabelHeight), QImage::Format_RGB32);
-  image.fill(Qt::white);
-  try {
-    TStandInImages images;
-    TDesignDrawer drawer(one, dpi, &images);
-    TTextCache cache;
-    TQtCanvas canvas(dpi, dpi, &cache);
-    canvas.SetDevice(&image, true);
-    TPlacedDesignLabel placed;
-    drawer.Place(canvas, values, 0, placed);
-    drawer.Draw(canvas, placed);
-    canvas.End();
-  } catch (const std::exception& e) {
-    if (errors != nullptr) errors->append(QString::fromUtf8(e.what()));
-  }
-  return image;
-}
 
 // The smallest rectangle holding every pixel that is not white.
 QRect InkBounds(const QImage& image) {
@@ -93,7 +31,7 @@ QRect InkBounds(const QImage& image) {
 
 QImage RenderWholeLabel(const TDesign& design, const TFieldValues& values, int dpi,
                         QStringList* errors) {
-  return StandInLabel(design, values, dpi, errors);
+  return RenderDesignLabel(design, values, dpi, errors);
 }
 
 TObjectPicture RenderObjectPicture(const TDesign& design, std::size_t index,

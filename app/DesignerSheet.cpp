@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "DesignerPicture.h"
 
 namespace zimbrel {
 
@@ -23,46 +22,68 @@ constexpr int SheetHeight = 560;
 
 }  // namespace
 
-// TEMPORARY: the labels' own page preview of a design replaces this drawing when it lands.
-QImage PreviewDesignPage(const TDesignRun& run, int page, int dpi, int* pages,
-                         QStringList* errors) {
-  const TLabelLayout& l = run.Design.Stock;
-  ValidateLayout(l);
-  const long long records =
-      run.Source.Kind == TDesignSourceKind::Sequence ? run.Source.Count : 1;
-  const long long labelsTotal = run.Skip + records * run.Copies;
-  const int perPage = l.LabelsPerPage();
-  const int count = static_cast<int>(std::max<long long>(1, (labelsTotal + perPage - 1) / perPage));
-  if (pages != nullptr) *pages = count;
-  page = std::clamp(page, 0, count - 1);
-  const double px = dpi / MmPerInch;
-  QImage image(static_cast<int>(std::lround(l.PageWidth * px)),
-               static_cast<int>(std::lround(l.PageHeight * px)), QImage::Format_RGB32);
-  image.fill(Qt::white);
-  QPainter p(&image);
-  const TFieldValues first = FirstRecord(run.Source);
-  const QImage label = RenderWholeLabel(run.Design, first, dpi, errors);
-  for (int cell = 0; cell < perPage; ++cell) {
-    const long long n = static_cast<long long>(page) * perPage + cell;
-    const QRectF r(l.CellLeft(cell) * px, l.CellTop(cell) * px, l.LabelWidth * px,
-                   l.LabelHeight * px);
-    if (n < run.Skip) {
-      p.fillRect(r, QBrush(QColor(0xB0, 0xB0, 0xB0), Qt::BDiagPattern));
-    } else if (n < labelsTotal) {
-      p.drawImage(r, label);
+namespace {
+
+TDesignJob JobOf(const TDesignRun& run) {
+  TDesignJob job;
+  job.Design = run.Design;
+  job.Skip = run.Skip;
+  job.Copies = run.Copies;
+  return job;
+}
+
+TJobCallbacks Callbacks(const TProgress& progress) {
+  TJobCallbacks callbacks;
+  callbacks.Progress = progress;
+  return callbacks;
+}
+
+}  // namespace
+
+int RunPages(const TDesignRun& run) {
+  const TDesignJob job = JobOf(run);
+  ValidateDesignJob(job);
+  long long records = run.Source.Count;
+  if (run.Source.Kind != TDesignSourceKind::Sequence) {
+    std::unique_ptr<std::istream> stream;
+    const std::unique_ptr<TRecordSource> source = OpenDesignRecords(run.Source, stream);
+    TLabelRecord record;
+    records = 0;
+    while (source->Next(record)) ++records;
+  }
+  return DesignPageCount(job, records);
+}
+
+QImage RunPage(const TDesignRun& run, int page, int dpi, QStringList* errors) {
+  TDesignJob job = JobOf(run);
+  job.Dpi = dpi;
+  std::unique_ptr<std::istream> stream;
+  const std::unique_ptr<TRecordSource> source = OpenDesignRecords(run.Source, stream);
+  QImage image = PreviewDesignPage(job, *source, page, dpi, errors);
+  if (page == 0 && run.Skip > 0) {
+    // The labels already used on a part-used sheet: shaded, so the first printed one shows.
+    QPainter painter(&image);
+    for (int cell = 0; cell < run.Skip && cell < job.Design.Stock.LabelsPerPage(); ++cell) {
+      const TCellDots c = CellDots(job.Design.Stock, cell, dpi);
+      const QRect r(static_cast<int>(c.Left), static_cast<int>(c.Top),
+                    static_cast<int>(c.Right - c.Left), static_cast<int>(c.Bottom - c.Top));
+      painter.fillRect(r, QColor(0xE4, 0xE4, 0xE4));
+      painter.fillRect(r, QBrush(QColor(0xA8, 0xA8, 0xA8), Qt::BDiagPattern));
     }
-    p.setPen(QColor(0xC8, 0xC8, 0xC8));
-    p.drawRect(r);
   }
   return image;
 }
 
-void ExportDesignPdf(const TDesignRun&, const QString&, const TProgress&) {
-  throw ELabelUsage("exporting a design is not ready yet");
+TJobResult ExportRunPdf(const TDesignRun& run, const QString& fileName, const TProgress& progress) {
+  std::unique_ptr<std::istream> stream;
+  const std::unique_ptr<TRecordSource> source = OpenDesignRecords(run.Source, stream);
+  return ExportDesignPdf(JobOf(run), *source, fileName, Callbacks(progress));
 }
 
-void PrintDesign(const TDesignRun&, const QString&, const TProgress&) {
-  throw ELabelUsage("printing a design is not ready yet");
+TJobResult PrintRun(const TDesignRun& run, const QString& queue, const TProgress& progress) {
+  std::unique_ptr<std::istream> stream;
+  const std::unique_ptr<TRecordSource> source = OpenDesignRecords(run.Source, stream);
+  return PrintDesign(JobOf(run), *source, queue, Callbacks(progress));
 }
 
 TDesignerSheet::TDesignerSheet(TDesignRun run, TDesktop& desktop, QWidget* parent)
@@ -93,14 +114,19 @@ TDesignerSheet::TDesignerSheet(TDesignRun run, TDesktop& desktop, QWidget* paren
   connect(BPrevious, &QPushButton::clicked, this, [this] { ShowPage(FPage - 1); });
   connect(BNext, &QPushButton::clicked, this, [this] { ShowPage(FPage + 1); });
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  try {
+    FPages = std::max(1, RunPages(FRun));
+  } catch (const std::exception& e) {
+    Problems->setText(QString::fromUtf8(e.what()));
+  }
   ShowPage(0);
 }
 
 void TDesignerSheet::ShowPage(int page) {
   QStringList errors;
   try {
-    FImage = PreviewDesignPage(FRun, std::max(0, page), SheetDpi, &FPages, &errors);
     FPage = std::clamp(page, 0, FPages - 1);
+    FImage = RunPage(FRun, FPage, SheetDpi, &errors);
   } catch (const std::exception& e) {
     errors.append(QString::fromUtf8(e.what()));
     FImage = QImage();

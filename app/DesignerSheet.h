@@ -10,7 +10,7 @@
 
 #include "Desktop.h"
 #include "DesignerRecords.h"
-#include "LabelJob.h"
+#include "DesignJob.h"
 
 class QLabel;
 class QPushButton;
@@ -27,14 +27,17 @@ struct TDesignRun {
 
 using TProgress = std::function<bool(const labels::TJobProgress&)>;
 
-// A page of the job, the labels the skip leaves alone shaded; pages gets the job's page count.
-// Reasons for labels that cannot be drawn go to errors.
-QImage PreviewDesignPage(const TDesignRun& run, int page, int dpi, int* pages,
-                         QStringList* errors);
-// The whole job as a PDF file: complete, or no file at all.
-void ExportDesignPdf(const TDesignRun& run, const QString& fileName, const TProgress& progress);
-// The whole job on a print queue (the default one when none is named), as one job.
-void PrintDesign(const TDesignRun& run, const QString& queue, const TProgress& progress);
+// The number of pages the run fills (reads the records through once).
+int RunPages(const TDesignRun& run);
+// A page of the run, the labels the skip leaves alone shaded. Reasons for labels that cannot
+// be drawn go to errors.
+QImage RunPage(const TDesignRun& run, int page, int dpi, QStringList* errors);
+// The whole run as a PDF file: complete, or no file at all. Throws with the reason.
+labels::TJobResult ExportRunPdf(const TDesignRun& run, const QString& fileName,
+                                const TProgress& progress);
+// The whole run on a print queue (the default one when none is named), as one job.
+labels::TJobResult PrintRun(const TDesignRun& run, const QString& queue,
+                            const TProgress& progress);
 
 class TDesignerSheet : public QDialog {
   Q_OBJECT

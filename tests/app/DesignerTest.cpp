@@ -43,6 +43,25 @@ void Drag(QWidget* viewport, QPoint from, QPoint to) {
   send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
 }
 
+// A page of a PDF as an image, by pdftoppm; null when it fails.
+QImage PdfPage(const QString& pdf, int dpi, const QString& directory) {
+  QProcess p;
+  const QString base = directory + QStringLiteral("/page");
+  p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi),
+                                       QStringLiteral("-png"), QStringLiteral("-singlefile"),
+                                       QStringLiteral("-f"), QStringLiteral("1"),
+                                       QStringLiteral("-l"), QStringLiteral("1"), pdf, base});
+  if (!p.waitForFinished(30000) || p.exitCode() != 0) return {};
+  return QImage(base + QStringLiteral(".png"));
+}
+
+QString PdfText(const QString& pdf) {
+  QProcess p;
+  p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+  if (!p.waitForFinished(30000)) return {};
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
 bool OnGrid(double mm) { return std::abs(mm * 2 - std::round(mm * 2)) < 1e-9; }
 
 }  // namespace
@@ -202,6 +221,45 @@ class TestDesigner : public QObject {
     QCOMPARE(saved.readAll(), before);
   }
 
+  void ExportsAPdfThatScansAndReads() {
+    auto designer = ProductDesigner();
+    designer->ESkip->setValue(1);
+    const QString pdf = FDir.filePath(QStringLiteral("products.pdf"));
+    QVERIFY(designer->ExportPdf(pdf));
+    QVERIFY2(FErrors.isEmpty(), qPrintable(FErrors.join('\n')));
+    // The three records on the first page, after the skipped label, each its own symbol.
+    const QImage page = PdfPage(pdf, 300, FDir.path());
+    QVERIFY(!page.isNull());
+    const TLabelLayout& stock = designer->Document().Design().Stock;
+    const auto cell = [&](int index) {
+      const TCellDots c = CellDots(stock, index, 300);
+      return page.copy(QRect(QPoint(int(c.Left), int(c.Top)), QPoint(int(c.Right), int(c.Bottom))));
+    };
+    const char* expected[] = {"8690000000012", "8690000000029", "8690000000036"};
+    for (int i = 0; i < 3; ++i) {
+      const test::TDecoded d = test::Decode(cell(i + 1));
+      QVERIFY2(d.Valid, d.Error.c_str());
+      QCOMPARE(QString::fromStdString(d.Format), QStringLiteral("EAN-13"));
+      QCOMPARE(d.Text, std::string(expected[i]));
+    }
+    // The skipped label is left alone, and so is the one after the last record.
+    QVERIFY(!test::Decode(cell(0)).Valid);
+    QVERIFY(!test::Decode(cell(4)).Valid);
+    const QString text = PdfText(pdf);
+    for (const char* name : {"Green Tea 250 g", "Black Tea 500 g", "Mint 50 g"})
+      QVERIFY2(text.contains(QLatin1String(name)), name);
+
+    // Cancelled: no file, an earlier one as it was.
+    QFile earlier(pdf);
+    QVERIFY(earlier.open(QIODevice::ReadOnly));
+    const QByteArray before = earlier.readAll();
+    designer->ProgressHook = [](const TJobProgress&) { return false; };
+    QVERIFY(!designer->ExportPdf(pdf));
+    QVERIFY(earlier.seek(0));
+    QCOMPARE(earlier.readAll(), before);
+    QVERIFY(FErrors.isEmpty());
+  }
+
   void NothingIsExportedWhileAnObjectShowsAnError() {
     auto designer = ProductDesigner();
     TDesignObject barcode = designer->Document().Design().Objects[1];
@@ -233,6 +291,14 @@ class TestDesigner : public QObject {
     TDesignerSheet sheet(run, FDesktop);
     // 20 used + 30 labels on sheets of 24: three pages.
     QCOMPARE(sheet.Pages(), 3);
+    QVERIFY2(sheet.Problems->text().isEmpty(), qPrintable(sheet.Problems->text()));
+    // The used labels are shaded; the first label printed is the 21st cell's.
+    const QImage& image = sheet.PageImage();
+    QVERIFY(!image.isNull());
+    const QColor used = image.pixelColor(image.width() / 6, image.height() / 16);
+    QVERIFY2(used != QColor(Qt::white), qPrintable(used.name()));
+    if (!qEnvironmentVariableIsEmpty("ZIMBREL_SHEET_SHOT"))
+      sheet.grab().save(qEnvironmentVariable("ZIMBREL_SHEET_SHOT"));
     QCOMPARE(sheet.PageLine->text(), QStringLiteral("Page 1 of 3"));
     QVERIFY(!sheet.BPrevious->isEnabled());
     sheet.BNext->click();
