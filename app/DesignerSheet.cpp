@@ -65,8 +65,9 @@ QImage RunPage(const TDesignRun& run, int page, int dpi, QStringList* errors) {
     QPainter painter(&image);
     for (int cell = 0; cell < run.Skip && cell < job.Design.Stock.LabelsPerPage(); ++cell) {
       const TCellDots c = CellDots(job.Design.Stock, cell, dpi);
-      const QRect r(static_cast<int>(c.Left), static_cast<int>(c.Top),
-                    static_cast<int>(c.Right - c.Left), static_cast<int>(c.Bottom - c.Top));
+      // Inside the outline, so that the used labels still show one by one.
+      const QRect r(static_cast<int>(c.Left) + 1, static_cast<int>(c.Top) + 1,
+                    static_cast<int>(c.Right - c.Left) - 2, static_cast<int>(c.Bottom - c.Top) - 2);
       painter.fillRect(r, QColor(0xE4, 0xE4, 0xE4));
       painter.fillRect(r, QBrush(QColor(0xA8, 0xA8, 0xA8), Qt::BDiagPattern));
     }

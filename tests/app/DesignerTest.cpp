@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
@@ -258,6 +259,26 @@ class TestDesigner : public QObject {
     QVERIFY(earlier.seek(0));
     QCOMPARE(earlier.readAll(), before);
     QVERIFY(FErrors.isEmpty());
+  }
+
+  void ClosingAsksBeforeChangesAreLost() {
+    auto designer = ProductDesigner();
+    int asked = 0;
+    designer->AskToSave = [&asked] {
+      ++asked;
+      return int(QMessageBox::Cancel);
+    };
+    QVERIFY(!designer->close());
+    QCOMPARE(asked, 1);
+    QVERIFY(designer->isVisible());
+    designer->AskToSave = [] { return int(QMessageBox::Discard); };
+    QVERIFY(designer->close());
+    // Nothing changed since the last save: no question.
+    TDesigner fresh(FDesktop);
+    fresh.AskToSave = [&asked] { return ++asked; };
+    fresh.show();
+    QVERIFY(fresh.close());
+    QCOMPARE(asked, 1);
   }
 
   void NothingIsExportedWhileAnObjectShowsAnError() {

@@ -14,6 +14,7 @@
 
 #include "Decoder.h"
 #include "LabelsDialog.h"
+#include "Designer.h"
 #include "Main.h"
 #include "StockCatalogue.h"
 
@@ -218,6 +219,16 @@ class TestLabelsDialog : public QObject {
     };
     window.PrintLabels1->trigger();
     QCOMPARE(shown, 1);
+    // Its "Design Labels..." button closes it and opens the designer.
+    window.Desktop().RunModal = [](QDialog& dialog) {
+      auto* labels = qobject_cast<TLabelsDialog*>(&dialog);
+      if (labels != nullptr) labels->BDesign->click();
+      return dialog.result();
+    };
+    QVERIFY(window.Designer() == nullptr);
+    window.PrintLabels1->trigger();
+    QVERIFY(window.Designer() != nullptr);
+    QVERIFY(window.Designer()->isVisible());
   }
 };
 
