@@ -201,8 +201,7 @@ void TDesigner::createActions() {
                                  QStringLiteral("Pictures (*.png *.svg)"), false);
     if (file.isEmpty()) return;
     TDesignObject o = NewDesignObject(TDesignObjectType::Image, FDocument.Design().Stock, {});
-    const QString base = QString::fromStdString(FDocument.Design().BaseDir);
-    o.File = (base.isEmpty() ? file : QDir(base).relativeFilePath(file)).toStdString();
+    o.File = QFileInfo(file).absoluteFilePath().toStdString();
     FDocument.AddObject(o);
   });
   connect(AZoomFit, &QAction::triggered, View, &TDesignView::ZoomToFit);
@@ -490,6 +489,12 @@ void TDesigner::AddObject(TDesignObjectType type) {
 
 void TDesigner::OpenDesign(const QString& fileName) {
   TDesign design = LoadDesign(QFile::encodeName(fileName).toStdString());
+  // Pictures by their full names while the design is edited: undo never sees a name that
+  // was relative to another folder. Saving writes them relative again.
+  const QDir base(QString::fromStdString(design.BaseDir));
+  for (TDesignObject& o : design.Objects)
+    if (o.Type == TDesignObjectType::Image && !o.File.empty())
+      o.File = base.absoluteFilePath(QString::fromStdString(o.File)).toStdString();
   FDocument.Reset(std::move(design), QFileInfo(fileName).absoluteFilePath());
   UpdateRecent(FDocument.FileName());
   View->ZoomToFit();
@@ -497,20 +502,14 @@ void TDesigner::OpenDesign(const QString& fileName) {
 
 void TDesigner::SaveDesign(const QString& fileName) {
   TDesign design = FDocument.Design();
-  const QString folder = QFileInfo(fileName).absolutePath();
-  // Pictures are named relative to the design; a design saved elsewhere keeps finding them.
-  const QDir oldBase(QString::fromStdString(design.BaseDir));
+  const QDir folder(QFileInfo(fileName).absolutePath());
+  // Pictures are named relative to the design, so that a folder moved whole keeps them.
   for (TDesignObject& o : design.Objects) {
     if (o.Type != TDesignObjectType::Image || o.File.empty()) continue;
-    const QString absolute = oldBase.absoluteFilePath(QString::fromStdString(o.File));
-    o.File = QDir(folder).relativeFilePath(absolute).toStdString();
+    o.File = folder.relativeFilePath(QString::fromStdString(o.File)).toStdString();
   }
   const std::string json = SerializeDesign(design);
   WriteWholeFile(fileName, QByteArray::fromStdString(json), QStringLiteral("design"));
-  if (design.BaseDir != folder.toStdString()) {
-    design.BaseDir = folder.toStdString();
-    FDocument.Reset(std::move(design), QFileInfo(fileName).absoluteFilePath());
-  }
   FDocument.MarkSaved(QFileInfo(fileName).absoluteFilePath());
   UpdateRecent(FDocument.FileName());
   UpdateTitle();
@@ -569,8 +568,7 @@ void TDesigner::ChooseImage() {
   const QString file = AskFile(QStringLiteral("Image"), QStringLiteral("Pictures (*.png *.svg)"), false);
   if (file.isEmpty()) return;
   TDesignObject o = FDocument.Design().Objects[static_cast<std::size_t>(index)];
-  const QString base = QString::fromStdString(FDocument.Design().BaseDir);
-  o.File = (base.isEmpty() ? file : QDir(base).relativeFilePath(file)).toStdString();
+  o.File = QFileInfo(file).absoluteFilePath().toStdString();
   FDocument.ChangeObject(static_cast<std::size_t>(index), o, QStringLiteral("Change Picture"));
 }
 

@@ -220,6 +220,26 @@ class TestDesigner : public QObject {
     QVERIFY(designer->isWindowModified());
     QVERIFY(saved.seek(0));
     QCOMPARE(saved.readAll(), before);
+
+    // A picture is written relative to the design's folder and found again from there.
+    QImage logo(40, 20, QImage::Format_RGB32);
+    logo.fill(Qt::darkBlue);
+    const QString logoFile = FDir.filePath(QStringLiteral("logo.png"));
+    QVERIFY(logo.save(logoFile));
+    FChosenFile = logoFile;
+    designer->AAddImage->trigger();
+    QVERIFY2(designer->Problems().isEmpty(), qPrintable(designer->Problems().join('\n')));
+    QVERIFY(QDir(FDir.path()).mkpath(QStringLiteral("sub")));
+    const QString moved = FDir.filePath(QStringLiteral("sub/moved.json"));
+    designer->SaveDesign(moved);
+    QFile json(moved);
+    QVERIFY(json.open(QIODevice::ReadOnly));
+    QVERIFY2(json.readAll().contains("\"../logo.png\""), "the picture's name is not relative");
+    TDesigner third(FDesktop);
+    third.SetSource(designer->Source());
+    third.OpenDesign(moved);
+    QCOMPARE(third.Document().Design().Objects.back().Type, TDesignObjectType::Image);
+    QVERIFY2(third.Problems().isEmpty(), qPrintable(third.Problems().join('\n')));
   }
 
   void ExportsAPdfThatScansAndReads() {
