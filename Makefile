@@ -72,6 +72,7 @@ bench:
 	  --benchmark_report_aggregates_only=true --benchmark_out=$(BUILD)-bench/bench.json --benchmark_out_format=json
 	python3 bench/ratios.py $(BUILD)-bench/bench.json
 	bash bench/batch.sh $(BUILD)-bench
+	bash bench/designs.sh $(BUILD)-bench
 	bash bench/labels.sh $(BUILD)-bench
 
 clean:

@@ -73,7 +73,7 @@ constexpr TOptionText LabelOptions[] = {
     {"caption-column", "NAME|N", "Labels: the CSV column of the captions."},
     {"sequence", "RANGE",
      "Labels: records numbered by RANGE, START:COUNT[:STEP]: START, START+STEP, ... (for EAN/UPC "
-     "the data digits; the check digit is added)."},
+     "the data digits; the check digit is added; a START with it too must have it right)."},
     {"width", "N", "Labels: zero-pad sequence numbers to N digits."},
     {"prefix", "TEXT", "Labels: text before each sequence number."},
     {"suffix", "TEXT", "Labels: text after each sequence number."},

@@ -328,63 +328,88 @@ void TDesignDrawer::PlaceBarcode(TCanvas& canvas, std::size_t i, const TFieldVal
     return font.Size > 0;
   };
 
+  // Records of one shape (a fixed-length style, or a symbol of the same width without text)
+  // get the same module, font and height: worked out once.
   std::int32_t module = 0;
   TInk ink;
-  if (o.ModuleMM) {
-    module = std::max(1, Dots(*o.ModuleMM));
-    prepare(module);
-    ink = Ink(canvas, i, w, h);
-    if (!fitFont(module, alongOf(ink.Bars) + quietSum * module))
-      throw ELabelData(name + ": the symbol's text does not fit under its bars even at 4 pt");
-    prepare(module);
-    ink = Ink(canvas, i, w, h);
-    const std::int64_t need = alongOf(ink.Bars) + quietSum * module;
-    if (need > availAlong)
-      throw ELabelData(name + ": at a module of " + std::to_string(module) +
-                       " dots the symbol of \"" + PrintableText(out.Data) + "\" needs " +
-                       Mm(need, FDpi) + " mm with its quiet zones; it has " + Mm(availAlong, FDpi) +
-                       " mm");
-  } else {
+  std::int64_t shape = -1;
+  if (IsEanUpc(style) || style == bsITF14) {
+    shape = static_cast<std::int64_t>(out.Data.size()) * 16 +
+            static_cast<std::int64_t>(out.AddOn.size());
+  } else if (!o.ShowText) {
     prepare(1);
-    ink = Ink(canvas, i, w, h);
-    const std::int64_t atOne = alongOf(ink.Bars) + quietSum;
-    std::int64_t top = availAlong / std::max<std::int64_t>(atOne, 1);
-    if (IsEanUpc(style))
-      top = std::min<std::int64_t>(
-          top, std::max(1, static_cast<int>(MaxEanModuleMM * FDpi / MmPerInch)));
-    top = std::min<std::int64_t>(top, 1000);
-    std::string fontProblem;
-    for (std::int64_t m = top; m >= 1; --m) {
-      const auto mod = static_cast<std::int32_t>(m);
-      prepare(mod);
-      ink = Ink(canvas, i, w, h);
-      const std::int64_t need = alongOf(ink.Bars) + quietSum * m;
-      if (need > availAlong) continue;
-      if (!fitFont(mod, need)) {
-        fontProblem = name + ": the symbol's text does not fit under its bars even at 4 pt";
-        continue;
-      }
-      module = mod;
-      break;
-    }
-    if (module == 0)
-      throw ELabelData(!fontProblem.empty()
-                           ? fontProblem
-                           : name + ": the symbol of \"" + PrintableText(out.Data) +
-                                 "\" does not fit: at one dot a module it needs " +
-                                 Mm(atOne, FDpi) + " mm with its quiet zones; it has " +
-                                 Mm(availAlong, FDpi) + " mm");
-    prepare(module);
-    ink = Ink(canvas, i, w, h);
+    shape = bc.PatternWidth(bc.Encoded());
   }
-  // The drawing's height, so that bars and text together take exactly the object's height.
-  for (int round = 0; round < 3 && acrossOf(ink.All) != across; ++round) {
-    heightDots = static_cast<std::int32_t>(heightDots + (across - acrossOf(ink.All)));
-    if (heightDots < 1)
-      throw ELabelData(name + ": the symbol's text leaves no room for bars in " + Mm(across, FDpi) +
-                       " mm");
+  const TShapeKey key{i, availAlong, across, shape};
+  if (const auto found = shape >= 0 ? FShapes.find(key) : FShapes.end(); found != FShapes.end()) {
+    module = found->second.Module;
+    font.Size = found->second.FontSize;
+    heightDots = found->second.HeightDots;
     prepare(module);
     ink = Ink(canvas, i, w, h);
+  } else {
+    std::int32_t module = 0;
+    TInk ink;
+    if (o.ModuleMM) {
+      module = std::max(1, Dots(*o.ModuleMM));
+      prepare(module);
+      ink = Ink(canvas, i, w, h);
+      if (!fitFont(module, alongOf(ink.Bars) + quietSum * module))
+        throw ELabelData(name + ": the symbol's text does not fit under its bars even at 4 pt");
+      prepare(module);
+      ink = Ink(canvas, i, w, h);
+      const std::int64_t need = alongOf(ink.Bars) + quietSum * module;
+      if (need > availAlong)
+        throw ELabelData(name + ": at a module of " + std::to_string(module) +
+                         " dots the symbol of \"" + PrintableText(out.Data) + "\" needs " +
+                         Mm(need, FDpi) + " mm with its quiet zones; it has " +
+                         Mm(availAlong, FDpi) + " mm");
+    } else {
+      prepare(1);
+      ink = Ink(canvas, i, w, h);
+      const std::int64_t atOne = alongOf(ink.Bars) + quietSum;
+      std::int64_t top = availAlong / std::max<std::int64_t>(atOne, 1);
+      if (IsEanUpc(style))
+        top = std::min<std::int64_t>(
+            top, std::max(1, static_cast<int>(MaxEanModuleMM * FDpi / MmPerInch)));
+      top = std::min<std::int64_t>(top, 1000);
+      std::string fontProblem;
+      for (std::int64_t m = top; m >= 1; --m) {
+        const auto mod = static_cast<std::int32_t>(m);
+        prepare(mod);
+        ink = Ink(canvas, i, w, h);
+        const std::int64_t need = alongOf(ink.Bars) + quietSum * m;
+        if (need > availAlong) continue;
+        if (!fitFont(mod, need)) {
+          fontProblem = name + ": the symbol's text does not fit under its bars even at 4 pt";
+          continue;
+        }
+        module = mod;
+        break;
+      }
+      if (module == 0)
+        throw ELabelData(!fontProblem.empty()
+                             ? fontProblem
+                             : name + ": the symbol of \"" + PrintableText(out.Data) +
+                                   "\" does not fit: at one dot a module it needs " +
+                                   Mm(atOne, FDpi) + " mm with its quiet zones; it has " +
+                                   Mm(availAlong, FDpi) + " mm");
+      prepare(module);
+      ink = Ink(canvas, i, w, h);
+    }
+    // The drawing's height, so that bars and text together take exactly the object's height.
+    for (int round = 0; round < 3 && acrossOf(ink.All) != across; ++round) {
+      heightDots = static_cast<std::int32_t>(heightDots + (across - acrossOf(ink.All)));
+      if (heightDots < 1)
+        throw ELabelData(name + ": the symbol's text leaves no room for bars in " +
+                         Mm(across, FDpi) + " mm");
+      prepare(module);
+      ink = Ink(canvas, i, w, h);
+    }
+    if (shape >= 0) {
+      if (FShapes.size() > 4096) FShapes.clear();
+      FShapes[key] = {module, font.Size, heightDots};
+    }
   }
   const std::int64_t along = alongOf(ink.Bars) + quietSum * module;
   std::int64_t left = 0, topEdge = 0;

@@ -127,6 +127,15 @@ class TDesignDrawer {
   std::vector<std::pair<int, int>> FImageSizes;
   // By object, module, drawing size and font size: the records of a job mostly share one shape.
   std::map<std::tuple<std::size_t, std::int32_t, std::int32_t, std::int32_t, int>, TInk> FInk;
+  // By object, room along and across, and the record's shape: the module, font size and
+  // drawing height worked out for it.
+  using TShapeKey = std::tuple<std::size_t, std::int64_t, std::int64_t, std::int64_t>;
+  struct TShape {
+    std::int32_t Module = 0;
+    int FontSize = 0;
+    std::int32_t HeightDots = 0;
+  };
+  std::map<TShapeKey, TShape> FShapes;
   // By object and module: the human-readable size of a fixed-length style.
   std::map<std::pair<std::size_t, std::int32_t>, int> FFontSizes;
 };

@@ -12,7 +12,7 @@ test_pkgs=(libgtest-dev libgmock-dev libzint-dev zint zbar-tools xvfb xauth xcli
            lintian desktop-file-utils appstream bash-completion glabels-data)
 # cpack's DEB generator: dpkg-shlibdeps computes Depends, file finds the binaries.
 package_pkgs=(dpkg-dev file)
-bench_pkgs=(libbenchmark-dev libzint-dev zint hyperfine time barcode ghostscript glabels glabels-data)
+bench_pkgs=(libbenchmark-dev libzint-dev zint hyperfine time barcode ghostscript)
 fuzz_pkgs=(clang libclang-rt-14-dev)
 
 pkgs=("${build_pkgs[@]}")

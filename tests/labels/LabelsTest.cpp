@@ -175,7 +175,8 @@ TEST(LabelsCommandLine, ListsTheBuiltInLayouts) {
   EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
   EXPECT_TRUE(
       run.Out.contains(QStringLiteral("letter-2x10-101.6x25.4   Letter             101.6 x 25.4    "
-                                      " 2 x 10  3.96875, 12.7    104.775 x 25.4")))
+                                      " 2 x 10  3.96875, 12.7     106.3625 x 25.4   Avery 5161, "
+                                      "5261, 8161\n")))
       << run.Out.toStdString();
   for (const TLabelLayout& l : BuiltInLayouts())
     EXPECT_TRUE(run.Out.contains(QString::fromStdString(l.Name + " "))) << l.Name;
