@@ -209,6 +209,11 @@ TParseOutcome ParseCommandLine(const QStringList& arguments) {
                                    QStringLiteral("Neither verify nor complete the check character (default: checked)."));
   const QCommandLineOption noBearer(QStringLiteral("no-bearer"),
                                     QStringLiteral("itf14: leave out the frame of bearer bars (default: drawn)."));
+  const QCommandLineOption gs1Strict(
+      QStringLiteral("gs1-strict"),
+      QStringLiteral("gs1-128: refuse an element whose required companion is missing, such as (10) without a GTIN "
+                     "(default: drawn, with a warning on standard error). Write \\( for a \"(\" in data and \\\\ "
+                     "for a backslash."));
   const QCommandLineOption barColor(QStringLiteral("bar-color"), QStringLiteral("Bar colour.") + DefaultNote("000000"),
                                     QStringLiteral("RRGGBB"));
   const QCommandLineOption bgColor(QStringLiteral("bg-color"), QStringLiteral("Background colour.") + DefaultNote("FFFFFF"),
@@ -251,7 +256,7 @@ TParseOutcome ParseCommandLine(const QStringList& arguments) {
                                                               &left,   &top,      &barWidth, &batch, &outDir,   &format,
                                                               &jobs};
   for (const QCommandLineOption* o : valueOptions) parser.addOption(*o);
-  for (const QCommandLineOption* o : {&noText, &noCheck, &noBearer, &explain, &verify}) parser.addOption(*o);
+  for (const QCommandLineOption* o : {&noText, &noCheck, &noBearer, &gs1Strict, &explain, &verify}) parser.addOption(*o);
   AddLabelsOptions(parser);
   parser.addPositionalArgument(QStringLiteral("TEXT"), QStringLiteral("The text to encode (none with --batch)."));
 
@@ -319,6 +324,9 @@ TParseOutcome ParseCommandLine(const QStringList& arguments) {
     o.BearerBars = !parser.isSet(noBearer);
     if (!o.BearerBars && o.Style != bsITF14)
       throw TUsageError(QStringLiteral("--no-bearer applies to the itf14 style only"));
+    o.GS1Strict = parser.isSet(gs1Strict);
+    if (o.GS1Strict && o.Style != bsGS1_128)
+      throw TUsageError(QStringLiteral("--gs1-strict applies to the gs1-128 style only"));
     if (parser.isSet(barColor)) o.BarColor = ParseColor(QStringLiteral("bar-color"), parser.value(barColor));
     if (parser.isSet(bgColor)) o.BackgroundColor = ParseColor(QStringLiteral("bg-color"), parser.value(bgColor));
     if (parser.isSet(font)) {

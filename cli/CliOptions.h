@@ -44,6 +44,7 @@ struct TCliOptions {
   bool ShowText = true;
   bool Check = true;
   bool BearerBars = true;  // itf14
+  bool GS1Strict = false;  // gs1-128: a missing companion identifier refuses the text
   TColor BarColor = clBlack;
   TColor BackgroundColor = clWhite;
   std::optional<std::string> FontFamily;  // Latin-1

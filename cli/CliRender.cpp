@@ -112,6 +112,7 @@ TRenderer::TRenderer(const TCliOptions& options) : FOptions(options) {
   FBarcode.SetFont(font);
   FBarcode.SetBarWidthMM(options.BarWidthMM);
   FBarcode.SetBearerBars(options.BearerBars);
+  FBarcode.SetGS1Strict(options.GS1Strict);
 }
 
 TOutcome TRenderer::CannotEncode(const QString& text, const std::string& reason) const {
