@@ -250,6 +250,7 @@ class TestDesigner : public QObject {
     QVERIFY2(FErrors.isEmpty(), qPrintable(FErrors.join('\n')));
     // The three records on the first page, after the skipped label, each its own symbol.
     const QImage page = PdfPage(pdf, 300, FDir.path());
+    if (!qEnvironmentVariableIsEmpty("ZIMBREL_EXPORT_SHOT")) page.save(qEnvironmentVariable("ZIMBREL_EXPORT_SHOT"));
     QVERIFY(!page.isNull());
     const TLabelLayout& stock = designer->Document().Design().Stock;
     const auto cell = [&](int index) {
