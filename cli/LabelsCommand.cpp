@@ -262,7 +262,8 @@ QString ParseLabelsOptions(const QCommandLineParser& parser, TCliOptions& o) {
     if (design) {
       // What the design's objects say for themselves.
       for (const char* own : {"style", "addon", "module", "caption", "offset", "column",
-                              "caption-column", "check", "no-text", "height"})
+                              "caption-column", "check", "no-text", "height", "font",
+                              "font-size"})
         if (parser.isSet(QLatin1String(own)))
           return QStringLiteral("--%1 does not go with --design: the design's objects say it")
               .arg(QLatin1String(own));

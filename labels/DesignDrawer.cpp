@@ -348,8 +348,6 @@ void TDesignDrawer::PlaceBarcode(TCanvas& canvas, std::size_t i, const TFieldVal
     prepare(module);
     ink = Ink(canvas, i, w, h);
   } else {
-    std::int32_t module = 0;
-    TInk ink;
     if (o.ModuleMM) {
       module = std::max(1, Dots(*o.ModuleMM));
       prepare(module);
@@ -406,10 +404,10 @@ void TDesignDrawer::PlaceBarcode(TCanvas& canvas, std::size_t i, const TFieldVal
       prepare(module);
       ink = Ink(canvas, i, w, h);
     }
-    if (shape >= 0) {
-      if (FShapes.size() > 4096) FShapes.clear();
-      FShapes[key] = {module, font.Size, heightDots};
-    }
+  }
+  if (shape >= 0) {
+    if (FShapes.size() > 4096) FShapes.clear();
+    FShapes[key] = {module, font.Size, heightDots};
   }
   const std::int64_t along = alongOf(ink.Bars) + quietSum * module;
   std::int64_t left = 0, topEdge = 0;

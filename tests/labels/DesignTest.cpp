@@ -7,6 +7,8 @@
 #include <fstream>
 
 #include "Design.h"
+#include "DesignDrawer.h"
+#include "FakePlatform.h"
 #include "StockCatalogue.h"
 
 namespace zimbrel::labels {
@@ -291,6 +293,79 @@ TEST(StockCatalogue, BuiltInsMatchTheInstalledTemplates) {
   EXPECT_GE(checked, 20);
   EXPECT_GT(CatalogueStock().size(), 1000u);
   EXPECT_EQ(FindStock("avery-l7160")->Columns, 3);
+}
+
+}  // namespace
+}  // namespace zimbrel::labels
+
+namespace zimbrel::labels {
+namespace {
+
+// Placing in whole dots, on the fake canvas (fixed text metrics).
+TEST(DesignDrawing, SymbolsTakeWholeDotModulesWithinTheirRoom) {
+  const TDesign d = ParseDesign(R"({"stock": "a4-3x8-70x37", "objects": [
+    {"type": "barcode", "x": 4, "y": 2, "height": 12, "style": "ean13", "data": "{gtin}"},
+    {"type": "barcode", "x": 4, "y": 20, "height": 6, "width": 30, "style": "code128", "data": "{lot}", "text": false},
+    {"type": "text", "x": 4, "y": 30, "width": 60, "text": "Lot {lot}", "align": "right"},
+    {"type": "box", "x": 1, "y": 1, "width": 68, "height": 35, "line": 0.5}]})",
+                                "d.json", "");
+  TDesignDrawer drawer(d, 600, nullptr);
+  test::TFakeCanvas canvas(600, 600);
+  TFieldValues v;
+  v.Set("gtin", "8690000100002");
+  v.Set("lot", "L24000-A");
+  TPlacedDesignLabel label;
+  const int cell = 4;  // second row, second column
+  drawer.Place(canvas, v, cell, label);
+  const TCellDots c = CellDots(d.Stock, cell, 600);
+  const TPlacedObject& ean = label.Objects[0];
+  // The largest module up to 0.66 mm: 15 dots at 600 dpi, whose 113 modules reach beyond the
+  // label, so 13 (0.55 mm).
+  EXPECT_EQ(ean.Module, 13);
+  EXPECT_EQ(ean.Box.Left, c.Left + MmToDots(4, 600));
+  EXPECT_EQ(ean.Box.Top, c.Top + MmToDots(2, 600));
+  EXPECT_EQ(ean.Box.Bottom - ean.Box.Top, MmToDots(12, 600));
+  EXPECT_EQ(ean.Bars.Left, ean.Box.Left + 11 * 13);
+  EXPECT_EQ(ean.Bars.Right - ean.Bars.Left, 95 * 13);
+  EXPECT_LE(ean.Box.Right, c.Right - MmToDots(1, 600));
+  EXPECT_EQ(ean.Encoded, "8690000100002");
+
+  const TPlacedObject& lot = label.Objects[1];
+  EXPECT_LE(lot.Box.Right - lot.Box.Left, MmToDots(30, 600));
+  EXPECT_EQ(lot.Bars.Left - lot.Box.Left, 10 * lot.Module);
+  EXPECT_EQ(lot.Box.Bottom - lot.Box.Top, MmToDots(6, 600));
+  EXPECT_EQ(lot.Encoded, "L24000-A");  // no data check character unless asked
+
+  const TPlacedObject& text = label.Objects[2];
+  ASSERT_EQ(text.Lines.size(), 1u);
+  EXPECT_EQ(text.Lines[0].Text, "Lot L24000-A");
+  EXPECT_EQ(text.Lines[0].X + 12 * 6, c.Left + MmToDots(4, 600) + MmToDots(60, 600));
+
+  drawer.Draw(canvas, label);
+  EXPECT_FALSE(canvas.Lines.empty());
+  // The box: four edges of 12 dots.
+  EXPECT_GE(canvas.Fills.size(), 4u);
+
+  // A record without the field, and a module too wide for the room.
+  TFieldValues none;
+  try {
+    drawer.Place(canvas, none, 0, label);
+    ADD_FAILURE();
+  } catch (const ELabelData& e) {
+    EXPECT_STREQ(e.what(), "objects[0] (barcode): the data has no field {gtin}");
+  }
+  TDesign wide = d;
+  wide.Objects[1].ModuleMM = 1.0;
+  TDesignDrawer wideDrawer(wide, 600, nullptr);
+  try {
+    wideDrawer.Place(canvas, v, 0, label);
+    ADD_FAILURE();
+  } catch (const ELabelData& e) {
+    EXPECT_NE(std::string(e.what()).find("objects[1] (barcode): at a module of 24 dots the symbol "
+                                         "of \"L24000-A\" needs"),
+              std::string::npos)
+        << e.what();
+  }
 }
 
 }  // namespace
