@@ -321,6 +321,13 @@ class TestDesigner : public QObject {
     designer->AUndo->trigger();
     QVERIFY(designer->Problems().isEmpty());
     QVERIFY(designer->AExportPdf->isEnabled());
+
+    // A box dragged past the label's edge.
+    designer->AAddBox->trigger();
+    designer->Document().MoveObject(2, 10, 0);
+    QVERIFY(!designer->AExportPdf->isEnabled());
+    QVERIFY2(designer->Problems().join('\n').contains(QStringLiteral("beyond the label")),
+             qPrintable(designer->Problems().join('\n')));
   }
 
   void TheSheetPreviewCountsPagesWithTheSkip() {
