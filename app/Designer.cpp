@@ -374,12 +374,16 @@ void TDesigner::Redraw(int select) {
   const TDesign& design = FDocument.Design();
   FPictures.clear();
   std::vector<QPointF> origins;
+  std::vector<bool> hollow;
   for (std::size_t i = 0; i < design.Objects.size(); ++i) {
+    const TDesignObject& o = design.Objects[i];
     FPictures.push_back(RenderObjectPicture(design, i, FFirst, DrawDpi));
-    origins.emplace_back(design.Objects[i].X, design.Objects[i].Y);
+    origins.emplace_back(o.X, o.Y);
+    hollow.push_back(o.Type == TDesignObjectType::Box && o.Fill.empty());
   }
   FShowing = true;
-  View->SetLabel(design.Stock.LabelWidth, design.Stock.LabelHeight, FPictures, origins, select);
+  View->SetLabel(design.Stock.LabelWidth, design.Stock.LabelHeight, FPictures, origins, hollow,
+                 select);
   Objects->clear();
   for (std::size_t i = 0; i < design.Objects.size(); ++i) {
     auto* item = new QListWidgetItem(ObjectSummary(design.Objects[i]), Objects);

@@ -17,7 +17,9 @@ using namespace labels;
 
 namespace {
 
-constexpr int SheetDpi = 60;
+// Enough dots that a symbol which fits the label on the printer also fits it here (a module
+// of one dot is 0.13 mm); the page is scaled down to show.
+constexpr int SheetDpi = 200;
 constexpr int SheetHeight = 560;
 
 }  // namespace

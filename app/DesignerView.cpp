@@ -4,6 +4,7 @@
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QKeyEvent>
+#include <QPainterPath>
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
 #include <QWheelEvent>
@@ -23,14 +24,25 @@ constexpr double MinZoom = 0.1, MaxZoom = 40;
 // of the picture hide nothing under it), its frame when chosen or in error.
 class TObjectItem : public QGraphicsItem {
  public:
-  TObjectItem(int index, const TObjectPicture& picture, QPointF origin)
-      : FIndex(index), FPicture(picture), FOrigin(origin) {
+  TObjectItem(int index, const TObjectPicture& picture, QPointF origin, bool hollow)
+      : FIndex(index), FPicture(picture), FOrigin(origin), FHollow(hollow) {
     setFlags(ItemIsSelectable | ItemIsMovable | ItemSendsGeometryChanges);
     setCursor(Qt::SizeAllCursor);
     setToolTip(picture.Errors.join(QLatin1Char('\n')));
   }
   int Index() const { return FIndex; }
   QRectF boundingRect() const override { return FPicture.BoundsMM.adjusted(-0.6, -0.6, 0.6, 0.6); }
+  // An empty frame is grabbed by its edge: the objects inside it stay within reach.
+  QPainterPath shape() const override {
+    QPainterPath path;
+    path.addRect(boundingRect());
+    const QRectF inner = FPicture.BoundsMM.adjusted(1.2, 1.2, -1.2, -1.2);
+    if (FHollow && inner.isValid()) {
+      path.setFillRule(Qt::OddEvenFill);
+      path.addRect(inner);
+    }
+    return path;
+  }
   void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override {
     if (!FPicture.Image.isNull()) {
       painter->save();
@@ -72,6 +84,7 @@ class TObjectItem : public QGraphicsItem {
   int FIndex;
   TObjectPicture FPicture;
   QPointF FOrigin;
+  bool FHollow;
 };
 
 }  // namespace
@@ -99,7 +112,8 @@ TDesignView::~TDesignView() {
 
 void TDesignView::SetLabel(double widthMM, double heightMM,
                            const std::vector<TObjectPicture>& pictures,
-                           const std::vector<QPointF>& origins, int selected) {
+                           const std::vector<QPointF>& origins, const std::vector<bool>& hollow,
+                           int selected) {
   FSetting = true;
   const bool newSize = FPaper == nullptr || FPaper->rect().size() != QSizeF(widthMM, heightMM);
   FScene->clear();
@@ -116,7 +130,8 @@ void TDesignView::SetLabel(double widthMM, double heightMM,
   auto* margin = FScene->addRect(QRectF(1, 1, widthMM - 2, heightMM - 2), guide);
   margin->setZValue(-1);
   for (std::size_t i = 0; i < pictures.size(); ++i) {
-    auto* item = new TObjectItem(static_cast<int>(i), pictures[i], origins[i]);
+    auto* item = new TObjectItem(static_cast<int>(i), pictures[i], origins[i],
+                                 i < hollow.size() && hollow[i]);
     item->setZValue(static_cast<double>(i));
     FScene->addItem(item);
     FItems.push_back(item);

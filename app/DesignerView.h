@@ -20,9 +20,11 @@ class TDesignView : public QGraphicsView {
   ~TDesignView() override;
 
   // Shows a label of a size (mm) with the objects' pictures, the object at origins[i]'s
-  // position (its X and Y) for snapping; selected: -1 for none.
+  // position (its X and Y) for snapping, hollow[i] for a frame without fill; selected: -1 for
+  // none.
   void SetLabel(double widthMM, double heightMM, const std::vector<TObjectPicture>& pictures,
-                const std::vector<QPointF>& origins, int selected);
+                const std::vector<QPointF>& origins, const std::vector<bool>& hollow,
+                int selected);
   void Select(int index);
   int Selected() const;
 
