@@ -74,8 +74,7 @@ TDesign NewDesign() {
 
 }  // namespace
 
-TDesigner::TDesigner(TDesktop& desktop, QWidget* parent)
-    : QMainWindow(parent), FDesktop(desktop) {
+TDesigner::TDesigner(TDesktop& desktop, QWidget* parent) : QMainWindow(parent), FDesktop(desktop) {
   setObjectName(QStringLiteral("Designer"));
   setAttribute(Qt::WA_DeleteOnClose, false);
   AskToSave = [this] {
@@ -119,9 +118,8 @@ TDesigner::TDesigner(TDesktop& desktop, QWidget* parent)
           [this](int index, const TDesignObject& object, const QString& what) {
             FDocument.ChangeObject(static_cast<std::size_t>(index), object, what);
           });
-  connect(Properties, &TDesignerProperties::BrowseImage, this, [this] {
-    RunGuarded(FDesktop, this, [this] { ChooseImage(); });
-  });
+  connect(Properties, &TDesignerProperties::BrowseImage, this,
+          [this] { RunGuarded(FDesktop, this, [this] { ChooseImage(); }); });
 
   resize(1180, 760);
   FDocument.Reset(NewDesign(), QString());
@@ -157,10 +155,14 @@ void TDesigner::createActions() {
   ARedo->setShortcut(QKeySequence::Redo);
   ARedo->setObjectName(QStringLiteral("Redo"));
   ADelete = make("Delete", QStringLiteral("&Delete"));
-  AForward = make("Forward", QStringLiteral("Bring &Forward"), QKeySequence(Qt::CTRL | Qt::Key_BracketRight));
-  ABackward = make("Backward", QStringLiteral("Send &Backward"), QKeySequence(Qt::CTRL | Qt::Key_BracketLeft));
-  AAddText = make("AddText", QStringLiteral("&Text"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T));
-  AAddBarcode = make("AddBarcode", QStringLiteral("&Barcode"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_B));
+  AForward = make("Forward", QStringLiteral("Bring &Forward"),
+                  QKeySequence(Qt::CTRL | Qt::Key_BracketRight));
+  ABackward = make("Backward", QStringLiteral("Send &Backward"),
+                   QKeySequence(Qt::CTRL | Qt::Key_BracketLeft));
+  AAddText =
+      make("AddText", QStringLiteral("&Text"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T));
+  AAddBarcode = make("AddBarcode", QStringLiteral("&Barcode"),
+                     QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_B));
   AAddBox = make("AddBox", QStringLiteral("Bo&x"));
   AAddLine = make("AddLine", QStringLiteral("&Line"));
   AAddImage = make("AddImage", QStringLiteral("&Image..."));
@@ -175,7 +177,8 @@ void TDesigner::createActions() {
   guard(ASheet, [this] { ShowSheet(); });
   guard(APrint, [this] { Print(); });
   guard(AExportPdf, [this] {
-    QString chosen = AskFile(QStringLiteral("Export PDF"), QStringLiteral("PDF files (*.pdf)"), true);
+    QString chosen =
+        AskFile(QStringLiteral("Export PDF"), QStringLiteral("PDF files (*.pdf)"), true);
     if (chosen.isEmpty()) return;
     if (QFileInfo(chosen).suffix().isEmpty()) chosen += QStringLiteral(".pdf");
     ExportPdf(chosen);
@@ -186,19 +189,21 @@ void TDesigner::createActions() {
   });
   guard(AForward, [this] {
     const int i = Selected();
-    if (i >= 0) FDocument.ReorderObject(static_cast<std::size_t>(i), static_cast<std::size_t>(i + 1));
+    if (i >= 0)
+      FDocument.ReorderObject(static_cast<std::size_t>(i), static_cast<std::size_t>(i + 1));
   });
   guard(ABackward, [this] {
     const int i = Selected();
-    if (i > 0) FDocument.ReorderObject(static_cast<std::size_t>(i), static_cast<std::size_t>(i - 1));
+    if (i > 0)
+      FDocument.ReorderObject(static_cast<std::size_t>(i), static_cast<std::size_t>(i - 1));
   });
   guard(AAddText, [this] { AddObject(TDesignObjectType::Text); });
   guard(AAddBarcode, [this] { AddObject(TDesignObjectType::Barcode); });
   guard(AAddBox, [this] { AddObject(TDesignObjectType::Box); });
   guard(AAddLine, [this] { AddObject(TDesignObjectType::Line); });
   guard(AAddImage, [this] {
-    const QString file = AskFile(QStringLiteral("Image"),
-                                 QStringLiteral("Pictures (*.png *.svg)"), false);
+    const QString file =
+        AskFile(QStringLiteral("Image"), QStringLiteral("Pictures (*.png *.svg)"), false);
     if (file.isEmpty()) return;
     TDesignObject o = NewDesignObject(TDesignObjectType::Image, FDocument.Design().Stock, {});
     o.File = QFileInfo(file).absoluteFilePath().toStdString();
@@ -290,7 +295,8 @@ void TDesigner::createPanels() {
   form->addRow(QStringLiteral("Count:"), ECount);
   Fields = new QListWidget(left);
   Fields->setObjectName(QStringLiteral("Fields"));
-  Fields->setToolTip(QStringLiteral("Double-click a field to put it into the chosen text or barcode"));
+  Fields->setToolTip(
+      QStringLiteral("Double-click a field to put it into the chosen text or barcode"));
   Fields->setMaximumHeight(90);
   form->addRow(QStringLiteral("Fields:"), Fields);
   ESkip = new QSpinBox(left);
@@ -336,7 +342,8 @@ void TDesigner::createPanels() {
       if (file.isEmpty()) return;
       ESourceFile->setText(file);
       CBSource->setCurrentIndex(
-          QFileInfo(file).suffix().compare(QStringLiteral("csv"), Qt::CaseInsensitive) == 0 ? 2 : 1);
+          QFileInfo(file).suffix().compare(QStringLiteral("csv"), Qt::CaseInsensitive) == 0 ? 2
+                                                                                            : 1);
       SourceEdited();
     });
   });
@@ -348,7 +355,9 @@ void TDesigner::createPanels() {
   connect(ESkip, &QSpinBox::valueChanged, this, [this] { UpdateProblems(); });
 }
 
-int TDesigner::Selected() const { return View->Selected(); }
+int TDesigner::Selected() const {
+  return View->Selected();
+}
 
 void TDesigner::SelectObject(int index) {
   FShowing = true;
@@ -400,7 +409,8 @@ void TDesigner::Redraw(int select) {
 void TDesigner::UpdateProblems() {
   FProblems.clear();
   if (!FSourceProblem.isEmpty()) FProblems.append(FSourceProblem);
-  if (FDocument.Design().Objects.empty()) FProblems.append(QStringLiteral("The label has no objects."));
+  if (FDocument.Design().Objects.empty())
+    FProblems.append(QStringLiteral("The label has no objects."));
   for (const TObjectPicture& p : FPictures) FProblems.append(p.Errors);
   if (ESkip->value() >= FDocument.Design().Stock.LabelsPerPage())
     FProblems.append(QStringLiteral("The sheet has %1 labels; skip fewer.")
@@ -409,19 +419,20 @@ void TDesigner::UpdateProblems() {
   // Nothing prints that the designer shows as an error.
   for (QAction* a : {APrint, AExportPdf}) {
     a->setEnabled(ok);
-    a->setToolTip(ok ? a->text().remove(QLatin1Char('&'))
-                     : QStringLiteral("Not while the design shows an error: %1").arg(FProblems.first()));
+    a->setToolTip(
+        ok ? a->text().remove(QLatin1Char('&'))
+           : QStringLiteral("Not while the design shows an error: %1").arg(FProblems.first()));
   }
   QStringList shown = FProblems.mid(0, 3);
-  if (FProblems.size() > 3) shown.append(QStringLiteral("... and %1 more").arg(FProblems.size() - 3));
+  if (FProblems.size() > 3)
+    shown.append(QStringLiteral("... and %1 more").arg(FProblems.size() - 3));
   ProblemLine->setText(shown.join(QLatin1Char('\n')));
   ProblemLine->setVisible(!ok);
 }
 
 void TDesigner::UpdateTitle() {
-  const QString name = FDocument.FileName().isEmpty()
-                           ? QStringLiteral("untitled")
-                           : QFileInfo(FDocument.FileName()).fileName();
+  const QString name = FDocument.FileName().isEmpty() ? QStringLiteral("untitled")
+                                                      : QFileInfo(FDocument.FileName()).fileName();
   setWindowTitle(QStringLiteral("Design Labels - %1[*]").arg(name));
   setWindowModified(!FDocument.UndoStack().isClean());
 }
@@ -548,7 +559,8 @@ bool TDesigner::SaveClicked() {
 }
 
 bool TDesigner::SaveAsClicked() {
-  QString chosen = AskFile(QStringLiteral("Save Design"), QStringLiteral("Label designs (*.json)"), true);
+  QString chosen =
+      AskFile(QStringLiteral("Save Design"), QStringLiteral("Label designs (*.json)"), true);
   if (chosen.isEmpty()) return false;
   if (QFileInfo(chosen).suffix().isEmpty()) chosen += QStringLiteral(".json");
   SaveDesign(chosen);
@@ -557,7 +569,8 @@ bool TDesigner::SaveAsClicked() {
 
 void TDesigner::OpenClicked() {
   if (!MaybeSave()) return;
-  const QString chosen = AskFile(QStringLiteral("Open Design"), QStringLiteral("Label designs (*.json)"), false);
+  const QString chosen =
+      AskFile(QStringLiteral("Open Design"), QStringLiteral("Label designs (*.json)"), false);
   if (!chosen.isEmpty()) OpenDesign(chosen);
 }
 
@@ -569,7 +582,8 @@ void TDesigner::NewClicked() {
 void TDesigner::ChooseImage() {
   const int index = Selected();
   if (index < 0) return;
-  const QString file = AskFile(QStringLiteral("Image"), QStringLiteral("Pictures (*.png *.svg)"), false);
+  const QString file =
+      AskFile(QStringLiteral("Image"), QStringLiteral("Pictures (*.png *.svg)"), false);
   if (file.isEmpty()) return;
   TDesignObject o = FDocument.Design().Objects[static_cast<std::size_t>(index)];
   o.File = QFileInfo(file).absoluteFilePath().toStdString();

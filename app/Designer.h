@@ -8,11 +8,11 @@
 #include <functional>
 #include <vector>
 
-#include "Desktop.h"
 #include "DesignerModel.h"
 #include "DesignerPicture.h"
 #include "DesignerRecords.h"
 #include "DesignerSheet.h"
+#include "Desktop.h"
 
 class QAction;
 class QComboBox;
@@ -129,8 +129,9 @@ class TDesigner : public QMainWindow {
   void ShowSheet();
   TDesignRun Run() const;
   QString AskFile(const QString& caption, const QString& filter, bool save);
-  bool RunJob(const std::function<void(const std::function<bool(const labels::TJobProgress&)>&)>& job,
-              const QString& what);
+  bool RunJob(
+      const std::function<void(const std::function<bool(const labels::TJobProgress&)>&)>& job,
+      const QString& what);
 
   TDesktop& FDesktop;
   TDesignDocument FDocument;

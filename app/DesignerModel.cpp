@@ -16,9 +16,9 @@ double SnapMM(double mm, double step) {
 
 const QStringList& DesignStyleNames() {
   static const QStringList names{
-      QStringLiteral("code128"), QStringLiteral("ean13"),    QStringLiteral("ean8"),
-      QStringLiteral("upca"),    QStringLiteral("upce"),     QStringLiteral("gs1-128"),
-      QStringLiteral("itf14"),   QStringLiteral("code39"),   QStringLiteral("code128a"),
+      QStringLiteral("code128"),  QStringLiteral("ean13"),    QStringLiteral("ean8"),
+      QStringLiteral("upca"),     QStringLiteral("upce"),     QStringLiteral("gs1-128"),
+      QStringLiteral("itf14"),    QStringLiteral("code39"),   QStringLiteral("code128a"),
       QStringLiteral("code128b"), QStringLiteral("code128c"), QStringLiteral("itf"),
       QStringLiteral("codabar")};
   return names;
@@ -104,7 +104,8 @@ class TAddCommand : public QUndoCommand {
 class TRemoveCommand : public QUndoCommand {
  public:
   TRemoveCommand(TDesignDocument& doc, std::size_t index)
-      : QUndoCommand(QStringLiteral("Delete %1").arg(TypeCaption(doc.Design().Objects[index].Type))),
+      : QUndoCommand(
+            QStringLiteral("Delete %1").arg(TypeCaption(doc.Design().Objects[index].Type))),
         FDoc(doc),
         FObject(doc.Design().Objects[index]),
         FIndex(index) {}
@@ -236,9 +237,8 @@ void TDesignDocument::InsertObject(std::size_t index, const TDesignObject& objec
 TDesignObject TDesignDocument::TakeObject(std::size_t index) {
   TDesignObject taken = std::move(FDesign.Objects[index]);
   FDesign.Objects.erase(FDesign.Objects.begin() + static_cast<std::ptrdiff_t>(index));
-  emit Changed(FDesign.Objects.empty()
-                   ? -1
-                   : static_cast<int>(std::min(index, FDesign.Objects.size() - 1)));
+  emit Changed(
+      FDesign.Objects.empty() ? -1 : static_cast<int>(std::min(index, FDesign.Objects.size() - 1)));
   return taken;
 }
 

@@ -60,8 +60,8 @@ TDesignerProperties::TDesignerProperties(QWidget* parent) : QWidget(parent) {
   outer->addLayout(FForm);
   outer->addStretch(1);
   FForm->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-  Kind = new QLabel(QStringLiteral("Nothing chosen: add an object or click one on the label."),
-                    this);
+  Kind =
+      new QLabel(QStringLiteral("Nothing chosen: add an object or click one on the label."), this);
   Kind->setWordWrap(true);
   FForm->addRow(Kind);
 
@@ -219,9 +219,7 @@ void TDesignerProperties::ShowRowsFor(std::optional<TDesignObjectType> type) {
   const bool shape = *type == TDesignObjectType::Box || *type == TDesignObjectType::Line;
   const bool image = *type == TDesignObjectType::Image;
   const auto shown = [&](QWidget* w) {
-    const auto is = [w](QWidget* control) {
-      return w == control || w == control->parentWidget();
-    };
+    const auto is = [w](QWidget* control) { return w == control || w == control->parentWidget(); };
     if (is(EX) || is(EY) || is(EWidth)) return true;
     if (is(EHeight)) return !text;
     if (is(CBRotation)) return barcode || text || image;

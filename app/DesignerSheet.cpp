@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cmath>
 
-
 namespace zimbrel {
 
 using namespace labels;
@@ -140,9 +139,9 @@ void TDesignerSheet::ShowPage(int page) {
   errors.removeDuplicates();
   Problems->setText(errors.mid(0, 3).join(QLatin1Char('\n')));
   Picture->setPixmap(FImage.isNull() ? QPixmap()
-                                     : QPixmap::fromImage(FImage.scaled(
-                                           Picture->minimumSize(), Qt::KeepAspectRatio,
-                                           Qt::SmoothTransformation)));
+                                     : QPixmap::fromImage(FImage.scaled(Picture->minimumSize(),
+                                                                        Qt::KeepAspectRatio,
+                                                                        Qt::SmoothTransformation)));
 }
 
 }  // namespace zimbrel

@@ -8,9 +8,9 @@
 #include <QString>
 #include <functional>
 
-#include "Desktop.h"
-#include "DesignerRecords.h"
 #include "DesignJob.h"
+#include "DesignerRecords.h"
+#include "Desktop.h"
 
 class QLabel;
 class QPushButton;
@@ -36,8 +36,7 @@ QImage RunPage(const TDesignRun& run, int page, int dpi, QStringList* errors);
 labels::TJobResult ExportRunPdf(const TDesignRun& run, const QString& fileName,
                                 const TProgress& progress);
 // The whole run on a print queue (the default one when none is named), as one job.
-labels::TJobResult PrintRun(const TDesignRun& run, const QString& queue,
-                            const TProgress& progress);
+labels::TJobResult PrintRun(const TDesignRun& run, const QString& queue, const TProgress& progress);
 
 class TDesignerSheet : public QDialog {
   Q_OBJECT

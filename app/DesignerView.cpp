@@ -4,8 +4,8 @@
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QKeyEvent>
-#include <QPainterPath>
 #include <QPainter>
+#include <QPainterPath>
 #include <QStyleOptionGraphicsItem>
 #include <QWheelEvent>
 #include <algorithm>
@@ -119,8 +119,8 @@ void TDesignView::SetLabel(double widthMM, double heightMM,
   FScene->clear();
   FItems.clear();
   FScene->setSceneRect(-BorderMM, -BorderMM, widthMM + 2 * BorderMM, heightMM + 2 * BorderMM);
-  auto* shadow = FScene->addRect(QRectF(0.6, 0.6, widthMM, heightMM), Qt::NoPen,
-                                 QColor(0, 0, 0, 70));
+  auto* shadow =
+      FScene->addRect(QRectF(0.6, 0.6, widthMM, heightMM), Qt::NoPen, QColor(0, 0, 0, 70));
   shadow->setZValue(-3);
   FPaper = FScene->addRect(QRectF(0, 0, widthMM, heightMM), Qt::NoPen, Qt::white);
   FPaper->setZValue(-2);
@@ -157,7 +157,9 @@ int TDesignView::Selected() const {
   return -1;
 }
 
-void TDesignView::SelectionFromScene() { emit SelectionChanged(Selected()); }
+void TDesignView::SelectionFromScene() {
+  emit SelectionChanged(Selected());
+}
 
 QRectF TDesignView::ObjectRectMM(int index) const {
   if (index < 0 || index >= static_cast<int>(FItems.size())) return {};

@@ -23,8 +23,7 @@ class TDesignView : public QGraphicsView {
   // position (its X and Y) for snapping, hollow[i] for a frame without fill; selected: -1 for
   // none.
   void SetLabel(double widthMM, double heightMM, const std::vector<TObjectPicture>& pictures,
-                const std::vector<QPointF>& origins, const std::vector<bool>& hollow,
-                int selected);
+                const std::vector<QPointF>& origins, const std::vector<bool>& hollow, int selected);
   void Select(int index);
   int Selected() const;
 

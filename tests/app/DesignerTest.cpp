@@ -48,10 +48,10 @@ void Drag(QWidget* viewport, QPoint from, QPoint to) {
 QImage PdfPage(const QString& pdf, int dpi, const QString& directory) {
   QProcess p;
   const QString base = directory + QStringLiteral("/page");
-  p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi),
-                                       QStringLiteral("-png"), QStringLiteral("-singlefile"),
-                                       QStringLiteral("-f"), QStringLiteral("1"),
-                                       QStringLiteral("-l"), QStringLiteral("1"), pdf, base});
+  p.start(QStringLiteral("pdftoppm"),
+          {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"),
+           QStringLiteral("-singlefile"), QStringLiteral("-f"), QStringLiteral("1"),
+           QStringLiteral("-l"), QStringLiteral("1"), pdf, base});
   if (!p.waitForFinished(30000) || p.exitCode() != 0) return {};
   return QImage(base + QStringLiteral(".png"));
 }
@@ -63,7 +63,9 @@ QString PdfText(const QString& pdf) {
   return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-bool OnGrid(double mm) { return std::abs(mm * 2 - std::round(mm * 2)) < 1e-9; }
+bool OnGrid(double mm) {
+  return std::abs(mm * 2 - std::round(mm * 2)) < 1e-9;
+}
 
 }  // namespace
 
@@ -80,8 +82,9 @@ class TestDesigner : public QObject {
     const QString name = FDir.filePath(QStringLiteral("products.csv"));
     QFile csv(name);
     if (!csv.open(QIODevice::WriteOnly)) return {};
-    csv.write("name,gtin,lot\nGreen Tea 250 g,869000000001,LOT100\n"
-              "Black Tea 500 g,869000000002,LOT101\nMint 50 g,869000000003,LOT102\n");
+    csv.write(
+        "name,gtin,lot\nGreen Tea 250 g,869000000001,LOT100\n"
+        "Black Tea 500 g,869000000002,LOT101\nMint 50 g,869000000003,LOT102\n");
     return name;
   }
 
@@ -250,7 +253,8 @@ class TestDesigner : public QObject {
     QVERIFY2(FErrors.isEmpty(), qPrintable(FErrors.join('\n')));
     // The three records on the first page, after the skipped label, each its own symbol.
     const QImage page = PdfPage(pdf, 300, FDir.path());
-    if (!qEnvironmentVariableIsEmpty("ZIMBREL_EXPORT_SHOT")) page.save(qEnvironmentVariable("ZIMBREL_EXPORT_SHOT"));
+    if (!qEnvironmentVariableIsEmpty("ZIMBREL_EXPORT_SHOT"))
+      page.save(qEnvironmentVariable("ZIMBREL_EXPORT_SHOT"));
     QVERIFY(!page.isNull());
     const TLabelLayout& stock = designer->Document().Design().Stock;
     const auto cell = [&](int index) {
