@@ -142,6 +142,13 @@ class TestDesigner : public QObject {
     designer->AUndo->trigger();
     QCOMPARE(designer->Document().Design().Objects[0].Size, 10.0);
     QCOMPARE(designer->Properties->ESize->value(), 10.0);
+    // Another stock, chosen by typing its name into the searchable list; undone in one step.
+    designer->CBStock->setEditText(QStringLiteral("A4-2x7-99.1x38.1"));
+    QCOMPARE(designer->Document().Design().StockName, std::string("a4-2x7-99.1x38.1"));
+    QCOMPARE(designer->Document().Design().Stock.LabelWidth, 99.1);
+    designer->AUndo->trigger();
+    QCOMPARE(designer->Document().Design().StockName, std::string("a4-3x8-70x37"));
+    QCOMPARE(designer->CBStock->currentText(), QStringLiteral("a4-3x8-70x37"));
     if (!qEnvironmentVariableIsEmpty("ZIMBREL_DESIGNER_SHOT"))
       designer->grab().save(qEnvironmentVariable("ZIMBREL_DESIGNER_SHOT"));
   }
