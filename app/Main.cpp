@@ -725,7 +725,11 @@ void TFormMain::DesignLabels1Click() {
   FDesigner->activateWindow();
 }
 
-void TFormMain::Exit1Click() { QCoreApplication::quit(); }
+void TFormMain::Exit1Click() {
+  // The designer asks first about a design with unsaved changes; Cancel keeps everything open.
+  if (FDesigner != nullptr && FDesigner->isVisible() && !FDesigner->close()) return;
+  QCoreApplication::quit();
+}
 
 void TFormMain::About1Click() {
   if (FAbout == nullptr) return;

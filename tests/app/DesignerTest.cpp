@@ -376,6 +376,16 @@ class TestDesigner : public QObject {
     TDesigner* first = window.Designer();
     window.DesignLabels1->trigger();  // one designer, raised again
     QCOMPARE(window.Designer(), first);
+    // Exit with unsaved changes asks the designer first; Cancel keeps it open.
+    first->AAddText->trigger();
+    int asked = 0;
+    first->AskToSave = [&asked] {
+      ++asked;
+      return int(QMessageBox::Cancel);
+    };
+    window.Exit1->trigger();
+    QCOMPARE(asked, 1);
+    QVERIFY(first->isVisible());
   }
 };
 
