@@ -208,7 +208,12 @@ void TDesignerProperties::AddRow(const QString& label, QWidget* field) {
 
 void TDesignerProperties::ShowRowsFor(std::optional<TDesignObjectType> type) {
   // Only the rows of the type are in the form: hidden rows would still take their room.
-  while (FForm->rowCount() > 1) FForm->takeRow(1);
+  while (FForm->rowCount() > 1) {
+    // The row's layout items are ours to delete; the widgets stay for the next object.
+    const QFormLayout::TakeRowResult taken = FForm->takeRow(1);
+    delete taken.labelItem;
+    delete taken.fieldItem;
+  }
   for (const auto& [caption, field] : FRows) {
     if (caption != nullptr) caption->hide();
     field->hide();
