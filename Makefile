@@ -74,6 +74,7 @@ bench:
 	bash bench/batch.sh $(BUILD)-bench
 	bash bench/designs.sh $(BUILD)-bench
 	bash bench/labels.sh $(BUILD)-bench
+	bash bench/zpl.sh $(BUILD)-bench
 
 clean:
 	rm -rf $(BUILD)

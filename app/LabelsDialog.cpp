@@ -1,4 +1,5 @@
 #include "LabelsDialog.h"
+#include "LabelsZpl.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -186,6 +187,7 @@ void TLabelsDialog::createControls() {
   auto* buttons = new QDialogButtonBox(this);
   BPrint = buttons->addButton(QStringLiteral("&Print"), QDialogButtonBox::ActionRole);
   BExport = buttons->addButton(QStringLiteral("Export P&DF..."), QDialogButtonBox::ActionRole);
+  Zpl = new TLabelsZpl(*this, FDesktop, sheetForm, buttons);
   BDesign = buttons->addButton(QStringLiteral("Desi&gn Labels..."), QDialogButtonBox::ActionRole);
   BDesign->setToolTip(QStringLiteral("Labels of several fields, texts and symbols"));
   buttons->addButton(QDialogButtonBox::Close);
@@ -464,6 +466,7 @@ bool TLabelsDialog::ExportPdf(const QString& fileName) {
 }
 
 bool TLabelsDialog::Print() {
+  if (Zpl->TakesZpl(CBPrinter->currentText())) return Zpl->PrintZpl(CBPrinter->currentText());
   const TLabelJob job = Job();
   return RunJob(
       [&](TRecordSource& records, const TJobCallbacks& callbacks) {

@@ -25,6 +25,8 @@ class QTimer;
 
 namespace zimbrel {
 
+class TLabelsZpl;
+
 // The sequence a window's value starts: its digits (the data digits for EAN/UPC) after a
 // prefix of other characters.
 struct TSequenceStart {
@@ -94,12 +96,15 @@ class TLabelsDialog : public QDialog {
   QLabel* Problems = nullptr;
   QPushButton* BPrint = nullptr;
   QPushButton* BExport = nullptr;
+  // ZPL for thermal printers: its file, and raw jobs to queues that take it.
+  TLabelsZpl* Zpl = nullptr;
   QPushButton* BDesign = nullptr;
 
  protected:
   void done(int result) override;
 
  private:
+  friend class TLabelsZpl;
   void createControls();
   void LayoutChosen();
   void FileChosen();

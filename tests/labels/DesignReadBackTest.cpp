@@ -40,7 +40,8 @@ std::vector<TProduct> Products(int n) {
     char price[16], lot[24];
     std::snprintf(price, sizeof price, "%.2f EUR", 3 + i * 0.45);
     std::snprintf(lot, sizeof lot, "L%d-%c", 24000 + i * 7, 'A' + i % 26);
-    out.push_back({names[i % 8], WithEanCheck(std::to_string(869000010000LL + i * 37)), lot, price});
+    out.push_back(
+        {names[i % 8], WithEanCheck(std::to_string(869000010000LL + i * 37)), lot, price});
   }
   return out;
 }

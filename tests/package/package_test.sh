@@ -209,7 +209,7 @@ case "$check" in
       expect "sub " zimbrel-cli --out-dir ""
       expect "pdf png " zimbrel-cli --format p
       expect "180 " zimbrel-cli --rotation 1
-      expect "roll-100x150 roll-100x50 roll-50x25 roll-57x32 roll-62x29 " zimbrel-cli --layout r
+      expect "roll-100x150 roll-100x50 roll-101.6x152.4 roll-50x25 roll-57x32 roll-62x29 " zimbrel-cli --layout r
       expect " " zimbrel-cli --layout n  # nothing: the heading "name" is not a layout
     ' bash "$root" "$work/completion" || fail "bash completion"
     echo "package completion: options, styles, values and files complete"
