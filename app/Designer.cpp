@@ -591,14 +591,19 @@ void TDesigner::ChooseImage() {
 }
 
 void TDesigner::UpdateRecent(const QString& added) {
-  QSettings settings;
-  QStringList recent = settings.value(QLatin1String(RecentKey)).toStringList();
+  // Without settings (as in tests that give none) the list lasts as long as the window.
+  const std::unique_ptr<QSettings> settings =
+      FDesktop.OpenSettings ? FDesktop.OpenSettings() : nullptr;
+  QStringList recent = settings != nullptr
+                           ? settings->value(QLatin1String(RecentKey)).toStringList()
+                           : FRecent;
   if (!added.isEmpty()) {
     recent.removeAll(added);
     recent.prepend(added);
     while (recent.size() > MaxRecent) recent.removeLast();
-    settings.setValue(QLatin1String(RecentKey), recent);
+    if (settings != nullptr) settings->setValue(QLatin1String(RecentKey), recent);
   }
+  FRecent = recent;
   RecentMenu->clear();
   for (const QString& file : recent) {
     QAction* a = RecentMenu->addAction(QDir::toNativeSeparators(file));

@@ -142,6 +142,7 @@ class TDesigner : public QMainWindow {
   std::vector<TObjectPicture> FPictures;
   QStringList FProblems;
   bool FShowing = false;
+  QStringList FRecent;
 };
 
 }  // namespace zimbrel

@@ -7,6 +7,9 @@
 #include <QFontDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QSettings>
+
+#include <stdexcept>
 
 namespace zimbrel {
 
@@ -42,11 +45,24 @@ TDesktop TDesktop::Standard() {
     if (dialog.exec() != QDialog::Accepted) return {};
     return dialog.selectedFiles().value(0);
   };
-  d.OpenUrl = [](const QUrl& address) { QDesktopServices::openUrl(address); };
+  d.OpenUrl = [](const QUrl& address) {
+    if (!QDesktopServices::openUrl(address))
+      throw std::runtime_error(QStringLiteral("No web browser could be started to open %1. Open the address in a "
+                                              "browser of your choice.")
+                                   .arg(address.toDisplayString())
+                                   .toStdString());
+  };
+  // The user's configuration folder (XDG_CONFIG_HOME, else ~/.config), zimbrel/zimbrel.conf.
+  d.OpenSettings = [] {
+    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("zimbrel"),
+                                       QStringLiteral("zimbrel"));
+  };
   return d;
 }
 
 QString ApplicationTitle() { return QStringLiteral("Varnok Zimbrle"); }
+
+QString ProgramName() { return QStringLiteral("Varnok Zimbrel"); }
 
 QUrl WebSiteAddress() {
   const QString custom = qEnvironmentVariable(WebSiteVariable).trimmed();
@@ -74,7 +90,8 @@ void FitCaption(QLabel* label) {
   label->setGeometry(box.adjusted(right ? -extra : 0, 0, right ? 0 : extra, 0));
 }
 
-void RunGuarded(const TDesktop& desktop, QWidget* parent, const std::function<void()>& handler) noexcept {
+void RunGuarded(const TDesktop& desktop, QWidget* parent, const std::function<void()>& handler,
+                const QString& caption) noexcept {
   QString message;
   try {
     handler();
@@ -85,7 +102,7 @@ void RunGuarded(const TDesktop& desktop, QWidget* parent, const std::function<vo
     message = QStringLiteral("An unexpected error occurred.");
   }
   try {
-    if (desktop.ShowError) desktop.ShowError(parent, ApplicationTitle(), message);
+    if (desktop.ShowError) desktop.ShowError(parent, caption.isEmpty() ? ProgramName() : caption, message);
   } catch (...) {
     // The error box itself failed; there is no one left to tell.
   }

@@ -7,6 +7,7 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QColorDialog;
@@ -14,6 +15,7 @@ class QDialog;
 class QFileDialog;
 class QFontDialog;
 class QLabel;
+class QSettings;
 class QWidget;
 
 namespace zimbrel {
@@ -30,14 +32,20 @@ struct TDesktop {
   std::function<std::optional<QFont>(QFontDialog& dialog)> RunFontDialog;
   // The file chosen in a save dialog, or an empty string when the user cancels.
   std::function<QString(QFileDialog& dialog)> RunFileDialog;
+  // Opens a web page in the desktop's browser; raises when there is none to start.
   std::function<void(const QUrl& address)> OpenUrl;
+  // The settings the main window keeps between runs; without it nothing is read or kept.
+  std::function<std::unique_ptr<QSettings>()> OpenSettings;
 
   static TDesktop Standard();
 };
 
-// The application's title: its name for the desktop (the window class) and the caption of
-// the error boxes. Window captions are their own, never followed by this title.
+// The application's title: its name for the desktop (the window class). Window captions are
+// their own, never followed by this title.
 QString ApplicationTitle();
+
+// The program's name as the user reads it in captions: "Varnok Zimbrel".
+QString ProgramName();
 
 // The maker's web site, the one address behind the about picture and "Varnok &Web Site".
 // The environment variable ZIMBREL_WEB_SITE replaces it when it holds an http or https
@@ -53,7 +61,9 @@ QFont FormFont();
 void FitCaption(QLabel* label);
 
 // Runs a handler so that no exception reaches Qt's event loop: one that escapes is shown in
-// an error box captioned with the application's title, and the program goes on.
-void RunGuarded(const TDesktop& desktop, QWidget* parent, const std::function<void()>& handler) noexcept;
+// an error box with the caption (what the box is about; the program's name when empty), and
+// the program goes on.
+void RunGuarded(const TDesktop& desktop, QWidget* parent, const std::function<void()>& handler,
+                const QString& caption = {}) noexcept;
 
 }  // namespace zimbrel

@@ -493,7 +493,9 @@ void TLabelsDialog::done(int result) {
 }
 
 void TLabelsDialog::SaveSettings() const {
-  QSettings settings;
+  if (!FDesktop.OpenSettings) return;
+  const std::unique_ptr<QSettings> kept = FDesktop.OpenSettings();
+  QSettings& settings = *kept;
   settings.beginGroup(QLatin1String(SettingsGroup));
   settings.setValue(QStringLiteral("layout"), CBLayout->itemText(CBLayout->currentIndex()));
   if (!ChosenLayout()) {
@@ -515,7 +517,9 @@ void TLabelsDialog::SaveSettings() const {
 }
 
 void TLabelsDialog::RestoreSettings() {
-  QSettings settings;
+  if (!FDesktop.OpenSettings) return;
+  const std::unique_ptr<QSettings> kept = FDesktop.OpenSettings();
+  QSettings& settings = *kept;
   settings.beginGroup(QLatin1String(SettingsGroup));
   if (!settings.contains(QStringLiteral("layout"))) return;
   // A layout that is gone (a catalogue no longer installed) leaves the first one chosen.

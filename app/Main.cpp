@@ -23,9 +23,12 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSettings>
 #include <QStatusBar>
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "Contrast.h"
 #include "FontDialog.h"
@@ -35,6 +38,7 @@
 #include "QtCanvas.h"
 #include "ScanCheck.h"
 #include "SpinEdit.h"
+#include "StatusLabel.h"
 #include "SymbolFile.h"
 #include "hakkinda.h"
 
@@ -52,10 +56,14 @@ const char* const StyleItems[] = {"Code 39",  "Code 128 A", "Code 128 B", "Code 
                                   "Codabar",  "EAN 8",      "EAN 13",     "UPC A",      "UPC E",
                                   "Code 128", "GS1-128",    "ITF-14"};
 static_assert(std::size(StyleItems) == BarcodeStyleCount);
-// The ten styles of the original form keep their places in two columns; the styles of
-// shipping labels take a row of their own below them.
+// The ten styles of the original form keep their places in two columns of five; the styles
+// of shipping labels continue the same two columns below them.
 constexpr int ClassicStyleCount = bsUPCE + 1;
-constexpr int StyleBoxHeight = 103;
+constexpr int ClassicStyleRows = ClassicStyleCount / 2;
+constexpr int StyleRows = ClassicStyleRows + (BarcodeStyleCount - ClassicStyleCount + 1) / 2;
+// The settings' frame; the style box ends clear of its bottom line.
+const QRect SettingsFrame{13, 10, 744, 124};
+const QRect StyleBox{506, 13, 236, SettingsFrame.bottom() - 3 - 13};
 
 QLabel* NewLabel(QWidget* parent, const char* name, const char* text, const QRect& geometry,
                  Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter) {
@@ -102,19 +110,25 @@ QButtonGroup* NewRadioGroup(QGroupBox* box, const char* const* items, int count,
   return group;
 }
 
-// More items of a radio group in one row across its box, at the given top; ids continue
-// from firstId.
-void AddRadioRow(QButtonGroup* group, QGroupBox* box, const char* const* items, int firstId, int count, int top,
-                 int height) {
+// The styles on a two-column grid: the ten classic ones column by column, the rest row by
+// row below them, every row the same height.
+QButtonGroup* NewStyleGroup(QGroupBox* box) {
+  auto* group = new QButtonGroup(box);
+  group->setExclusive(true);
+  const int top = box->fontMetrics().height() + 2;
   const int left = 8;
-  const int width = (box->width() - left - 5) / count;
-  for (int k = 0; k < count; ++k) {
-    const int id = firstId + k;
-    auto* item = new QRadioButton(QString::fromLatin1(items[id]), box);
-    item->setObjectName(box->objectName() + QString::number(id));
-    item->setGeometry(left + k * width, top, width, height);
-    group->addButton(item, id);
+  const int rowHeight = (box->height() - top - 4) / StyleRows;
+  const int columnWidth = (box->width() - left - 5) / 2;
+  for (int i = 0; i < BarcodeStyleCount; ++i) {
+    const bool classic = i < ClassicStyleCount;
+    const int column = classic ? i / ClassicStyleRows : (i - ClassicStyleCount) % 2;
+    const int row = classic ? i % ClassicStyleRows : ClassicStyleRows + (i - ClassicStyleCount) / 2;
+    auto* item = new QRadioButton(QString::fromLatin1(StyleItems[i]), box);
+    item->setObjectName(box->objectName() + QString::number(i));
+    item->setGeometry(left + column * columnWidth, top + row * rowHeight, columnWidth, rowHeight);
+    group->addButton(item, i);
   }
+  return group;
 }
 
 // Captions sit in the frame's top line, as desktops draw group boxes, not above it.
@@ -179,6 +193,12 @@ TFont ComponentFont(const QFont& chosen, const TFont& current, int screenDpi) {
   return font;
 }
 
+// "Can't find printer", with the reason when the print service itself is not running.
+QString NoPrinterMessage() {
+  const QString problem = PrintServiceProblem();
+  return problem.isEmpty() ? QStringLiteral("Can't find printer") : QStringLiteral("Can't find printer: ") + problem;
+}
+
 // Printing to a PDF file lasts one job; the queue is the printer again afterwards.
 class TPdfOutput {
 public:
@@ -214,6 +234,12 @@ TFormMain::TFormMain(TDesktop desktop, QWidget* parent) : QMainWindow(parent), F
     move(screen->availableGeometry().center() - rect().center());
 
   RunGuarded(FDesktop, this, [this] { FormCreate(); });
+  if (FDesktop.OpenSettings) {
+    RunGuarded(FDesktop, this, [this] {
+      FSettings = FDesktop.OpenSettings();
+      ApplySettings(LoadWindowSettings(*FSettings));
+    });
+  }
 }
 
 TFormMain::~TFormMain() {
@@ -227,8 +253,8 @@ void TFormMain::createControls() {
   client->setFixedSize(ClientWidth, ClientHeight);
   setCentralWidget(client);
 
-  // Down to the preview, for the row of shipping-label styles under the ten.
-  NewBevel(client, "Bevel1", QFrame::Panel | QFrame::Raised, {13, 10, 744, 124});
+  // Down to the preview, for the rows of shipping-label styles under the ten.
+  NewBevel(client, "Bevel1", QFrame::Panel | QFrame::Raised, SettingsFrame);
   const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
   NewLabel(client, "Label1", "Barcode Value", {70, 23, 70, 13}, right);
   EValue = new QLineEdit(QStringLiteral("8690504511113"), client);
@@ -290,12 +316,8 @@ void TFormMain::createControls() {
 
   RGStyle = new QGroupBox(QStringLiteral("Barcode Type"), client);
   RGStyle->setObjectName(QStringLiteral("RGStyle"));
-  RGStyle->setGeometry(506, 13, 236, StyleBoxHeight);
-  RGStyleItems = NewRadioGroup(RGStyle, StyleItems, ClassicStyleCount, 2);
-  const QRect lastRow = RGStyleItems->button(bsUPCE)->geometry();
-  RGStyle->setGeometry(506, 13, 236, StyleBoxHeight + lastRow.height());
-  AddRadioRow(RGStyleItems, RGStyle, StyleItems, ClassicStyleCount, BarcodeStyleCount - ClassicStyleCount,
-              lastRow.bottom() + 1, lastRow.height());
+  RGStyle->setGeometry(StyleBox);
+  RGStyleItems = NewStyleGroup(RGStyle);
   RGStyleItems->button(bsEAN13)->setChecked(true);
 
   // Panel1: one lowered border, the same on every side, around the preview.
@@ -335,9 +357,8 @@ void TFormMain::createControls() {
 
   for (QGroupBox* box : {GroupBox2, RGRotation, GroupBox1, RGStyle}) box->setStyleSheet(QLatin1String(GroupBoxStyle));
 
-  ScanLine = new QLabel(this);
+  ScanLine = new TStatusLabel(this);
   ScanLine->setObjectName(QStringLiteral("ScanLine"));
-  ScanLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
   ScanLine->setContentsMargins(6, 2, 6, 2);
   statusBar()->addWidget(ScanLine, 1);
 }
@@ -369,6 +390,8 @@ void TFormMain::createMenus() {
   Font1 = addItem(properties, "Font1", "&Font");
   Color1 = addItem(properties, "Color1", "&Color");
   BarColor1 = addItem(properties, "BarColor1", "&Bar Color");
+  properties->addSeparator();
+  ResetDefaults1 = addItem(properties, "ResetDefaults1", "&Reset to Defaults");
 
   QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
   help->setObjectName(QStringLiteral("Help1"));
@@ -445,6 +468,31 @@ void TFormMain::connectHandlers() {
   connect(BarColor1, &QAction::triggered, this, Guard([this] { BarColor1Click(); }));
   connect(About1, &QAction::triggered, this, Guard([this] { About1Click(); }));
   connect(WebSite1, &QAction::triggered, this, Guard([this] { WebSite1Click(); }));
+  connect(ResetDefaults1, &QAction::triggered, this, Guard([this] { ResetDefaults1Click(); }));
+}
+
+QString TFormMain::ErrorCaption(const QObject* control) const {
+  const struct {
+    std::initializer_list<const QObject*> Controls;
+    const char* Caption;
+  } captions[] = {
+      {{BSave, Save2}, "Save"},
+      {{Button2, SAve1}, "Copy to Clipboard"},
+      {{Button1, Print1}, "Print"},
+      {{ExportPdf1}, "Export PDF"},
+      {{PrintSetup1}, "Print Setup"},
+      {{PrintLabels1}, "Print Labels"},
+      {{BFont, Font1}, "Font"},
+      {{BKColor, Color1}, "Background Color"},
+      {{BBarColor, BarColor1}, "Bar Color"},
+      {{WebSite1}, "Web Site"},
+      {{ResetDefaults1}, "Reset to Defaults"},
+  };
+  if (control == nullptr) return {};
+  for (const auto& entry : captions)
+    if (std::find(entry.Controls.begin(), entry.Controls.end(), control) != entry.Controls.end())
+      return QString::fromLatin1(entry.Caption);
+  return {};
 }
 
 bool TFormMain::focusNextPrevChild(bool next) {
@@ -481,6 +529,7 @@ void TFormMain::FormCreate() {
 
 void TFormMain::BarcodeChange() {
   ++FRefreshCount;
+  StoreSettings();
   std::unique_ptr<TBitmap> bitmap;
   try {
     bitmap = QuorvBarcode().GetBitmap();
@@ -503,8 +552,21 @@ void TFormMain::ShowNoSymbol(const QString& reason) {
   Image->setPixmap(QPixmap());
   Image->setText(QStringLiteral("No symbol for the current value"));
   FSymbolProblem = reason;
-  ScanLine->setText(QStringLiteral("No symbol: %1").arg(reason));
-  ScanLine->setToolTip(reason);
+  SetScanLine(QStringLiteral("No symbol: %1").arg(reason), reason);
+}
+
+void TFormMain::SetScanLine(const QString& line, const QString& tip) {
+  // The field cuts a longer paste without a word; the user must learn that what is drawn
+  // is not all they pasted.
+  if (EValue->text().size() >= EValue->maxLength()) {
+    const QString cut = QStringLiteral("Value cut to %1 characters, the field's limit")
+                            .arg(QLocale(QLocale::English).toString(EValue->maxLength()));
+    ScanLine->setText(cut + QStringLiteral("; ") + line);
+    ScanLine->setToolTip(tip.isEmpty() ? cut : cut + QLatin1Char('\n') + tip);
+    return;
+  }
+  ScanLine->setText(line);
+  ScanLine->setToolTip(tip);
 }
 
 TValueInput TFormMain::CurrentValue() const {
@@ -526,8 +588,8 @@ void TFormMain::UpdateScanLine() {
     const QString style = CurrentValue().StyleName;
     const QString why = notes.Problem.isEmpty() ? QStringLiteral("the value can't be encoded as %1").arg(style) : notes.Problem;
     FSymbolProblem = why;
-    ScanLine->setText(QStringLiteral("Does not scan: %1").arg(why));
-    ScanLine->setToolTip(QStringLiteral("The value can't be encoded as %1: %2").arg(style, why));
+    SetScanLine(QStringLiteral("Does not scan: %1").arg(why),
+                QStringLiteral("The value can't be encoded as %1: %2").arg(style, why));
     return;
   }
   FSymbolProblem.clear();
@@ -539,8 +601,7 @@ void TFormMain::UpdateScanLine() {
   if (!contrast.isEmpty()) said.prepend(QStringLiteral("but ") + contrast);
   QString line = ScanStatusText(result, expected);
   if (!said.isEmpty()) line += QStringLiteral(" \u2014 ") + said.join(QStringLiteral("; "));
-  ScanLine->setText(line);
-  ScanLine->setToolTip(said.isEmpty() ? QString() : said.join(QLatin1Char('\n')));
+  SetScanLine(line, said.isEmpty() ? QString() : said.join(QLatin1Char('\n')));
 }
 
 void TFormMain::RequireSymbol(const QString& action) const {
@@ -614,6 +675,8 @@ void TFormMain::SavePreview() {
   // A name without an extension takes the chosen filter's, else bmp.
   QString suffix = FilterSuffix(dialog.selectedNameFilter());
   if (suffix.isEmpty()) suffix = QStringLiteral("bmp");
+  FSaveFolder = QFileInfo(chosen).absolutePath();
+  StoreSettings();
   SaveSymbol(QuorvBarcode(), FPlatform, FPictureImage, WithDefaultSuffix(chosen, suffix));
 }
 
@@ -625,10 +688,17 @@ void TFormMain::CopyPreview() {
 
 void TFormMain::ChooseFont() {
   TFontDialog& dialog = FontDlg();
-  dialog.setCurrentFont(DialogFont(QuorvBarcode().Font()));
+  const QFont shown = DialogFont(QuorvBarcode().Font());
+  dialog.setCurrentFont(shown);
   dialog.SetColor(QuorvBarcode().Font().Color);
-  const std::optional<QFont> chosen = FDesktop.RunFontDialog(dialog);
+  std::optional<QFont> chosen = FDesktop.RunFontDialog(dialog);
   if (!chosen) return;
+  // The dialog shows the face drawn for the name ("Liberation Serif" for "Times New Roman");
+  // the same face confirmed keeps the name the user chose.
+  if (chosen->family() == shown.family()) {
+    const std::string& name = QuorvBarcode().Font().Name;
+    chosen->setFamily(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
+  }
   TFont font = ComponentFont(*chosen, QuorvBarcode().Font(), FPlatform.ScreenDpiY());
   font.Color = dialog.Color();
   QuorvBarcode().SetFont(font);
@@ -652,17 +722,24 @@ void TFormMain::PlanOn(TFormPrint& dialog, TQtPrinter* printer) {
   const TPageInfo page = PageOf(printer->Printer());
   dialog.SetPlanner([this, page](double left, double top, double width) {
     const TPrintPlan plan = PlanPrint(QuorvBarcode(), page, left, top, width);
-    return TFormPrint::TPlanAnswer{PlanText(plan), PlanRefusal(plan, page, left, top)};
+    const TPlanCause cause = PlanCause(plan, page);
+    const TFormPrint::TField field = cause == TPlanCause::Top        ? TFormPrint::fTop
+                                     : cause == TPlanCause::BarWidth ? TFormPrint::fWidth
+                                                                     : TFormPrint::fLeft;
+    return TFormPrint::TPlanAnswer{PlanText(plan), PlanRefusal(plan, page, left, top), field};
   });
 }
 
 void TFormMain::PrintPreview() {
   RequireSymbol(QStringLiteral("print"));
   TFormPrint dialog(this, FDesktop);
+  // The module width is kept from the last print, across runs too.
+  dialog.WidthMM = QuorvBarcode().BarWidthMM();
   PlanOn(dialog, dynamic_cast<TQtPrinter*>(FWindowPlatform.CurrentPrinter()));
   if (FDesktop.RunModal(dialog) != QDialog::Accepted) return;
   QuorvBarcode().SetBarWidthMM(dialog.WidthMM);
   RequireSymbol(QStringLiteral("print"));
+  if (FWindowPlatform.CurrentPrinter() == nullptr) throw EPrinterError(NoPrinterMessage().toStdString());
   if (auto* printer = dynamic_cast<TQtPrinter*>(FWindowPlatform.CurrentPrinter())) {
     // The page may have changed while the dialog was open.
     const TPageInfo page = PageOf(printer->Printer());
@@ -677,6 +754,7 @@ void TFormMain::ExportPdf1Click() {
   RequireSymbol(QStringLiteral("export"));
   TFormPrint dialog(this, FDesktop);
   dialog.SetActionCaption(QStringLiteral("&Export"));
+  dialog.WidthMM = QuorvBarcode().BarWidthMM();
   {
     // The page the PDF file will have, to plan on; no file is written.
     TQtPrinter page(QStringLiteral("export.pdf"), PdfDpi);
@@ -686,6 +764,8 @@ void TFormMain::ExportPdf1Click() {
   const QString chosen = FDesktop.RunFileDialog(PdfDlg());
   if (chosen.isEmpty()) return;
   QuorvBarcode().SetBarWidthMM(dialog.WidthMM);
+  FPdfFolder = QFileInfo(chosen).absolutePath();
+  StoreSettings();
   RequireSymbol(QStringLiteral("export"));
   TPdfOutput output(FPlatform, WithDefaultSuffix(chosen, QStringLiteral("pdf")));
   QuorvBarcode().PrintBarcode(dialog.LeftMM, dialog.TopMM);
@@ -693,7 +773,7 @@ void TFormMain::ExportPdf1Click() {
 
 void TFormMain::PrintSetup1Click() {
   TQtPrinter* current = FWindowPlatform.SetupPrinter();
-  if (current == nullptr || current->IsPdfFile()) throw EPrinterError("Can't find printer");
+  if (current == nullptr || current->IsPdfFile()) throw EPrinterError(NoPrinterMessage().toStdString());
   QPrinter setup(QPrinter::HighResolution);
   setup.setPrinterName(current->Printer().printerName());
   setup.setPageLayout(current->Printer().pageLayout());
@@ -742,6 +822,69 @@ void TFormMain::WebSite1Click() {
   if (FDesktop.OpenUrl) FDesktop.OpenUrl(WebSiteAddress());
 }
 
+void TFormMain::ResetDefaults1Click() {
+  TWindowSettings defaults;
+  // Where files go is not a look to reset.
+  defaults.SaveFolder = FSaveFolder;
+  defaults.PdfFolder = FPdfFolder;
+  ApplySettings(defaults);
+}
+
+void TFormMain::ApplySettings(const TWindowSettings& s) {
+  {
+    // One write when all is shown, not one per control.
+    FApplyingSettings = true;
+    struct TDone {
+      bool& Flag;
+      ~TDone() { Flag = false; }
+    } done{FApplyingSettings};
+    RGStyleItems->button(s.Style)->setChecked(true);
+    EValue->setText(s.Value);
+    EAddOn->setText(s.AddOn);
+    SEDensity->SetValue(s.Density);
+    yukseklik->SetValue(s.Height);
+    CBShowValue->setChecked(s.ShowText);
+    CBCheckCRC->setChecked(s.CheckCRC);
+    RGRotationItems->button(s.Rotation)->setChecked(true);
+    (s.Alignment == taLeftJustify ? RBLeft : s.Alignment == taRightJustify ? RBRight : RBCenter)->setChecked(true);
+    QuorvBarcode().SetFont(s.Font);
+    QuorvBarcode().SetColorBar(s.BarColor);
+    QuorvBarcode().SetColorBK(s.BackgroundColor);
+    QuorvBarcode().SetBarWidthMM(s.BarWidthMM);
+    FSaveFolder = s.SaveFolder;
+    FPdfFolder = s.PdfFolder;
+    if (FSaveDlg != nullptr && !FSaveFolder.isEmpty()) FSaveDlg->setDirectory(FSaveFolder);
+    if (FPdfDlg != nullptr && !FPdfFolder.isEmpty()) FPdfDlg->setDirectory(FPdfFolder);
+  }
+  StoreSettings();
+}
+
+TWindowSettings TFormMain::CurrentSettings() const {
+  TWindowSettings s;
+  const TQuorvBarcode& barcode = *FQuorvBarcode;
+  s.Style = barcode.Style();
+  s.Value = EValue->text();
+  s.AddOn = EAddOn->text();
+  s.Density = std::clamp(SEDensity->Value(), SEDensity->MinValue(), SEDensity->MaxValue());
+  s.Height = std::clamp(yukseklik->Value(), yukseklik->MinValue(), yukseklik->MaxValue());
+  s.ShowText = CBShowValue->isChecked();
+  s.CheckCRC = CBCheckCRC->isChecked();
+  s.Rotation = barcode.Rotation();
+  s.Alignment = barcode.Alignment();
+  s.Font = barcode.Font();
+  s.BarColor = barcode.ColorBar();
+  s.BackgroundColor = barcode.ColorBK();
+  s.BarWidthMM = barcode.BarWidthMM();
+  s.SaveFolder = FSaveFolder;
+  s.PdfFolder = FPdfFolder;
+  return s;
+}
+
+void TFormMain::StoreSettings() {
+  if (FSettings == nullptr || FApplyingSettings) return;
+  StoreWindowSettings(*FSettings, CurrentSettings());
+}
+
 QColorDialog& TFormMain::ColorDlg() {
   if (FColorDlg == nullptr) {
     FColorDlg = new QColorDialog(this);
@@ -767,6 +910,13 @@ QFileDialog& TFormMain::SaveDlg() {
     FSaveDlg->setFileMode(QFileDialog::AnyFile);
     FSaveDlg->setDefaultSuffix(QStringLiteral("bmp"));
     FSaveDlg->setNameFilters(SymbolFileFilters());
+    if (!FSaveFolder.isEmpty()) FSaveDlg->setDirectory(FSaveFolder);
+    // A name typed without an extension takes the chosen type's, not always bmp's: the dialog
+    // adds its default suffix before the window sees the name.
+    connect(FSaveDlg, &QFileDialog::filterSelected, FSaveDlg, [dialog = FSaveDlg](const QString& filter) {
+      const QString suffix = FilterSuffix(filter);
+      dialog->setDefaultSuffix(suffix.isEmpty() ? QStringLiteral("bmp") : suffix);
+    });
   }
   return *FSaveDlg;
 }
@@ -779,6 +929,7 @@ QFileDialog& TFormMain::PdfDlg() {
     FPdfDlg->setFileMode(QFileDialog::AnyFile);
     FPdfDlg->setDefaultSuffix(QStringLiteral("pdf"));
     FPdfDlg->setNameFilters({QStringLiteral("PDF files (*.pdf)"), QStringLiteral("All files (*.*)")});
+    if (!FPdfFolder.isEmpty()) FPdfDlg->setDirectory(FPdfFolder);
   }
   return *FPdfDlg;
 }

@@ -10,6 +10,7 @@
 #include "QuorvBarcode.h"
 #include "ValueNotes.h"
 #include "WindowPlatform.h"
+#include "WindowSettings.h"
 
 class QAction;
 class QButtonGroup;
@@ -25,6 +26,7 @@ class QMenu;
 class QPushButton;
 class QRadioButton;
 class QScrollArea;
+class QSettings;
 
 namespace zimbrel {
 
@@ -92,6 +94,7 @@ public:
   void Exit1Click();
   void About1Click();
   void WebSite1Click();
+  void ResetDefaults1Click();
 
   // Controls.
   QLineEdit* EValue = nullptr;
@@ -135,6 +138,7 @@ public:
   QAction* BarColor1 = nullptr;
   QAction* About1 = nullptr;
   QAction* WebSite1 = nullptr;
+  QAction* ResetDefaults1 = nullptr;
 
 protected:
   // Tab enters a group of radio buttons at its checked item and leaves it with the next Tab,
@@ -148,11 +152,16 @@ private:
   void connectHandlers();
   void setTabOrders();
 
-  // A slot that runs the handler under the window's exception guard.
+  // A slot that runs the handler under the window's exception guard; its error box is
+  // captioned with what the control that fired does.
   template <class... Args, class F>
   auto Guard(F handler) {
-    return [this, handler](Args... args) { RunGuarded(FDesktop, this, [&] { handler(args...); }); };
+    return [this, handler](Args... args) {
+      RunGuarded(FDesktop, this, [&] { handler(args...); }, ErrorCaption(sender()));
+    };
   }
+  // "Save", "Print", ...; empty (the program's name) for the settings' controls.
+  QString ErrorCaption(const QObject* control) const;
 
   void SavePreview();
   void CopyPreview();
@@ -166,6 +175,13 @@ private:
   // Lets the dialog show and check what its values would print on the current printer.
   void PlanOn(TFormPrint& dialog, TQtPrinter* printer);
   TValueInput CurrentValue() const;
+  // The status line's text, with what the value field did to a text too long for it.
+  void SetScanLine(const QString& line, const QString& tip);
+
+  // The settings kept between runs: shown in the controls, read from them, written.
+  void ApplySettings(const TWindowSettings& settings);
+  TWindowSettings CurrentSettings() const;
+  void StoreSettings();
 
   QColorDialog& ColorDlg();
   TFontDialog& FontDlg();
@@ -186,6 +202,10 @@ private:
   TFontDialog* FFontDlg = nullptr;
   QFileDialog* FSaveDlg = nullptr;
   QFileDialog* FPdfDlg = nullptr;
+  std::unique_ptr<QSettings> FSettings;
+  bool FApplyingSettings = false;
+  QString FSaveFolder;
+  QString FPdfFolder;
 };
 
 }  // namespace zimbrel

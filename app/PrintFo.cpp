@@ -9,7 +9,9 @@
 #include <QScreen>
 #include <QShowEvent>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace zimbrel {
 
@@ -30,8 +32,26 @@ QLineEdit* NewEdit(QWidget* parent, const char* name, const QRect& geometry) {
   return edit;
 }
 
-// Room for the planner's line between the rows and the buttons.
-constexpr int PlanHeight = 48;
+// The dialog's height without the planner's lines, and the buttons' top then.
+constexpr int BaseHeight = 148;
+constexpr int ButtonTop = 119;
+constexpr int PlanTop = 113;
+constexpr int PlanSideMargin = 9;
+// The planner's text wraps to about three lines at most; reserving them keeps the buttons
+// still while the user types.
+constexpr int PlanLines = 3;
+
+// A hint after the refusal of a text that holds the other common decimal separator.
+QString SeparatorHint(const QString& text) {
+  const QLocale locale;
+  const QString separator = locale.decimalPoint();
+  const QString other = separator == QLatin1String(",") ? QStringLiteral(".") : QStringLiteral(",");
+  if (!text.contains(other)) return {};
+  const QString name = separator == QLatin1String(".")   ? QStringLiteral("a point")
+                       : separator == QLatin1String(",") ? QStringLiteral("a comma")
+                                                         : QStringLiteral("\"%1\"").arg(separator);
+  return QStringLiteral("The decimal separator is %1, as in %2.").arg(name, locale.toString(12.5, 'f', 1));
+}
 
 }  // namespace
 
@@ -49,20 +69,30 @@ TFormPrint::TFormPrint(QWidget* parent, TDesktop desktop) : QDialog(parent), FDe
 }
 
 void TFormPrint::createControls() {
-  auto* bevel = new QFrame(this);
-  bevel->setObjectName(QStringLiteral("Bevel1"));
-  bevel->setFrameStyle(QFrame::Box | QFrame::Sunken);
-  bevel->setGeometry(7, 7, 217, 102);
+  Bevel1 = new QFrame(this);
+  Bevel1->setObjectName(QStringLiteral("Bevel1"));
+  Bevel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
+  Bevel1->setGeometry(7, 7, 217, 102);
 
   NewLabel(this, "Label1", QStringLiteral("Left"), {45, 22, 18, 13});
   ELeft = NewEdit(this, "ELeft", {71, 19, 71, 21});
-  NewLabel(this, "Label2", QStringLiteral("in millimeters"), {160, 22, 58, 13});
   NewLabel(this, "Label3", QStringLiteral("Top"), {44, 48, 19, 13});
   ETop = NewEdit(this, "ETop", {71, 45, 71, 21});
-  NewLabel(this, "Label4", QStringLiteral("in millimeters"), {160, 48, 58, 13});
   NewLabel(this, "Label5", QStringLiteral("Bar Width"), {18, 74, 47, 13});
   EWidth = NewEdit(this, "EWidth", {71, 71, 71, 21});
-  NewLabel(this, "Label6", QStringLiteral("in millimeters"), {160, 74, 58, 13});
+  // The unit sits close to its edit, so that its text stays inside the frame; a face wider
+  // than the design's widens the frame and the dialog rather than cutting it.
+  int unitsRight = 0;
+  for (const auto& [name, top] : {std::pair{"Label2", 22}, {"Label4", 48}, {"Label6", 74}}) {
+    const QLabel* unit = NewLabel(this, name, QStringLiteral("in millimeters"), {148, top, 58, 13});
+    unitsRight = std::max(unitsRight, unit->geometry().right());
+  }
+  const int frameRight = Bevel1->geometry().right() - Bevel1->frameWidth() - 3;
+  if (unitsRight > frameRight) {
+    const int extra = unitsRight - frameRight;
+    Bevel1->resize(Bevel1->width() + extra, Bevel1->height());
+    setFixedSize(width() + extra, height());
+  }
 
   BOK = new QPushButton(QStringLiteral("&Print"), this);
   BOK->setObjectName(QStringLiteral("BOK"));
@@ -79,25 +109,45 @@ void TFormPrint::createControls() {
 
   LPlan = new QLabel(this);
   LPlan->setObjectName(QStringLiteral("LPlan"));
-  LPlan->setGeometry(9, 113, 213, PlanHeight - 4);
   LPlan->setWordWrap(true);
   LPlan->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   LPlan->hide();
+  LWarning = new QLabel(QStringLiteral("Off the page: not printed."), this);
+  LWarning->setObjectName(QStringLiteral("LWarning"));
+  LWarning->setWordWrap(true);
+  LWarning->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  QFont bold = LWarning->font();
+  bold.setBold(true);
+  LWarning->setFont(bold);
+  LWarning->hide();
   for (QLineEdit* edit : {ELeft, ETop, EWidth}) connect(edit, &QLineEdit::textChanged, this, [this] { UpdatePlan(); });
 
-  connect(BOK, &QPushButton::clicked, this, [this] { RunGuarded(FDesktop, this, [this] { BOKClick(); }); });
+  // A value that is no number is the same kind of mistake as a refused character.
+  connect(BOK, &QPushButton::clicked, this,
+          [this] { RunGuarded(FDesktop, this, [this] { BOKClick(); }, QStringLiteral("Error")); });
   connect(BCancel, &QPushButton::clicked, this, [this] { RunGuarded(FDesktop, this, [this] { BCancelClick(); }); });
 }
 
 void TFormPrint::SetPlanner(TPlanner planner) {
-  const bool had = static_cast<bool>(FPlanner);
   FPlanner = std::move(planner);
-  if (!had && FPlanner) {
-    setFixedSize(width(), height() + PlanHeight);
-    for (QPushButton* button : {BOK, BCancel}) button->move(button->x(), button->y() + PlanHeight);
-    LPlan->show();
-  }
+  LPlan->setVisible(static_cast<bool>(FPlanner));
   UpdatePlan();
+}
+
+void TFormPrint::LayOutPlan() {
+  int below = 0;
+  if (FPlanner) {
+    const int width = Bevel1->geometry().right() + 1 - PlanSideMargin;
+    const int lineHeight = LPlan->fontMetrics().lineSpacing();
+    const int planHeight = std::max(LPlan->heightForWidth(width), PlanLines * lineHeight);
+    LPlan->setGeometry(PlanSideMargin, PlanTop, width, planHeight);
+    const int warningHeight = std::max(LWarning->heightForWidth(width), LWarning->fontMetrics().lineSpacing());
+    LWarning->setGeometry(PlanSideMargin, PlanTop + planHeight + 2, width, warningHeight);
+    // Room for both whether or not the warning shows, so the buttons never jump.
+    below = planHeight + 2 + warningHeight + 6;
+  }
+  for (QPushButton* button : {BOK, BCancel}) button->move(button->x(), ButtonTop + below);
+  setFixedSize(width(), BaseHeight + below);
 }
 
 void TFormPrint::SetActionCaption(const QString& caption) { BOK->setText(caption); }
@@ -110,14 +160,19 @@ void TFormPrint::UpdatePlan() {
   try {
     if (!ParseNumber(ELeft->text(), left) || !ParseNumber(ETop->text(), top) || !ParseNumber(EWidth->text(), width)) {
       LPlan->setText(QStringLiteral("Enter the distances and the bar width as numbers."));
-      return;
+      LWarning->hide();
+    } else {
+      const TPlanAnswer answer = FPlanner(left, top, width);
+      LPlan->setText(answer.Text);
+      LPlan->setToolTip(answer.Refusal);
+      LWarning->setToolTip(answer.Refusal);
+      LWarning->setVisible(!answer.Refusal.isEmpty());
     }
-    const TPlanAnswer answer = FPlanner(left, top, width);
-    LPlan->setText(answer.Refusal.isEmpty() ? answer.Text : answer.Text + QStringLiteral("\nOff the page: not printed."));
-    LPlan->setToolTip(answer.Refusal);
   } catch (const std::exception& e) {
     LPlan->setText(QString::fromUtf8(e.what()));
+    LWarning->hide();
   }
+  LayOutPlan();
 }
 
 void TFormPrint::FormCreate() {
@@ -166,9 +221,23 @@ bool TFormPrint::ParseNumber(const QString& text, double& value) {
   return true;
 }
 
+QLineEdit* TFormPrint::EditFor(TField field) const {
+  switch (field) {
+    case fTop:
+      return ETop;
+    case fWidth:
+      return EWidth;
+    case fNone:
+    case fLeft:
+      break;
+  }
+  return ELeft;
+}
+
 bool TFormPrint::Accept(QLineEdit* edit, double& field, const QString& message) {
   if (ParseNumber(edit->text(), field)) return true;
-  FDesktop.ShowError(this, QStringLiteral("Error"), message);
+  const QString hint = SeparatorHint(edit->text());
+  FDesktop.ShowError(this, QStringLiteral("Error"), hint.isEmpty() ? message : message + QLatin1Char('\n') + hint);
   edit->setFocus(Qt::OtherFocusReason);
   return false;
 }
@@ -178,10 +247,10 @@ void TFormPrint::BOKClick() {
   if (!Accept(ETop, TopMM, QStringLiteral("Top Error"))) return;
   if (!Accept(EWidth, WidthMM, QStringLiteral("Bar Width Error"))) return;
   if (FPlanner) {
-    const QString refusal = FPlanner(LeftMM, TopMM, WidthMM).Refusal;
-    if (!refusal.isEmpty()) {
-      FDesktop.ShowError(this, QStringLiteral("Error"), refusal);
-      ELeft->setFocus(Qt::OtherFocusReason);
+    const TPlanAnswer answer = FPlanner(LeftMM, TopMM, WidthMM);
+    if (!answer.Refusal.isEmpty()) {
+      FDesktop.ShowError(this, QStringLiteral("Off the Page"), answer.Refusal);
+      EditFor(answer.Cause)->setFocus(Qt::OtherFocusReason);
       return;
     }
   }

@@ -29,9 +29,11 @@ public:
 
   // What the three values would print: a line for the user and, when the print can't be
   // made (the symbol off the page), why.
+  enum TField { fNone, fLeft, fTop, fWidth };
   struct TPlanAnswer {
     QString Text;
     QString Refusal;
+    TField Cause = fNone;  // the value to change first when refused
   };
   using TPlanner = std::function<TPlanAnswer(double leftMM, double topMM, double widthMM)>;
   // With a planner the dialog shows, live, what reaches the paper under the three rows, and
@@ -61,8 +63,11 @@ public:
   QLineEdit* EWidth = nullptr;
   QPushButton* BOK = nullptr;
   QPushButton* BCancel = nullptr;
-  // The planner's line; hidden without a planner.
+  // The planner's line and, below it, the warning when the values would not print; both
+  // hidden without a planner.
   QLabel* LPlan = nullptr;
+  QLabel* LWarning = nullptr;
+  QFrame* Bevel1 = nullptr;
 
 protected:
   void showEvent(QShowEvent* event) override;
@@ -71,6 +76,9 @@ private:
   void createControls();
   bool Accept(QLineEdit* edit, double& field, const QString& message);
   void UpdatePlan();
+  // Gives the planner's lines the height their text needs, the buttons below them.
+  void LayOutPlan();
+  QLineEdit* EditFor(TField field) const;
 
   TDesktop FDesktop;
   TPlanner FPlanner;

@@ -69,6 +69,7 @@ TPrintPlan PlanPrint(const TQuorvBarcode& barcode, const TPageInfo& page, double
   TPrintPlan plan;
   const bool across = barcode.Rotation() == br0 || barcode.Rotation() == br180;
   plan.Dpi = across ? page.DpiX : page.DpiY;
+  plan.Across = across;
   plan.BarWidthMM = widthMM;
   // The recording canvas has one resolution; printers have square dots.
   TMeasuringPlatform platform(plan.Dpi);
@@ -106,6 +107,16 @@ QString PlanText(const TPrintPlan& plan) {
   else
     text += QStringLiteral("; the value gives no symbol");
   return text;
+}
+
+TPlanCause PlanCause(const TPrintPlan& plan, const TPageInfo& page) {
+  if (!plan.HasSymbol || plan.Fits) return TPlanCause::None;
+  const int width = plan.Symbol.Right - plan.Symbol.Left;
+  const int height = plan.Symbol.Bottom - plan.Symbol.Top;
+  if (plan.Across ? width > page.Printable.width() : height > page.Printable.height()) return TPlanCause::BarWidth;
+  if (plan.Symbol.Right > page.Printable.width() || plan.Symbol.Left < 0) return TPlanCause::Left;
+  if (plan.Symbol.Bottom > page.Printable.height() || plan.Symbol.Top < 0) return TPlanCause::Top;
+  return TPlanCause::Left;
 }
 
 QString PlanRefusal(const TPrintPlan& plan, const TPageInfo& page, double leftMM, double topMM) {

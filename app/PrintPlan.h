@@ -31,7 +31,13 @@ struct TPrintPlan {
   TRect Symbol{};  // printer pixels from the printable area's corner
   QSizeF SymbolMM;
   bool Fits = false;
+  bool Across = true;  // the bars' run is horizontal (rotation 0 or 180)
 };
+
+// Which value to change first when the plan does not fit: the bar width when the symbol is
+// larger than the printable area along the bars' run, else the distance that pushes it off.
+enum class TPlanCause { None, Left, Top, BarWidth };
+TPlanCause PlanCause(const TPrintPlan& plan, const TPageInfo& page);
 
 // The barcode's properties onto another component; the change handler is not copied.
 void CopySettings(const TQuorvBarcode& from, TQuorvBarcode& to);

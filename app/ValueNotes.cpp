@@ -252,6 +252,16 @@ TValueNotes ExplainValue(const TValueInput& input) {
   CheckNotes(input, typed, prepared, checked, result.Notes);
   EncodingNotes(checked, scratch.Code(), result.Notes);
   if (takesAddOn) AddOnNotes(typedAddOn, scratch, result.Notes);
+  if (input.Style == bsUPCE) {
+    // Six digits are drawn; a reader reports eight, the number system and the check digit
+    // coming from the bars' parities.
+    const std::string scan = scratch.ExpectedScan().Text;
+    if (scan.size() == prepared.size() + 2)
+      result.Notes << QStringLiteral("number system %1 and check digit %2 implied")
+                          .arg(QChar(scan.front()), QChar(scan.back()));
+    else if (scan.size() == prepared.size() + 1)
+      result.Notes << QStringLiteral("number system %1 implied").arg(QChar(scan.front()));
+  }
   // Accepted, but worth knowing: a GS1 element whose companion is not in this symbol.
   for (const std::string& w : scratch.LastWarnings())
     result.Notes << QString::fromLatin1(w.data(), static_cast<qsizetype>(w.size()));

@@ -77,7 +77,9 @@ Tabout::Tabout(QWidget* parent) : QWidget(parent, Qt::Window) {
   move(352, 170);
 
   OpenUrl = TDesktop::Standard().OpenUrl;
-  connect(Image1, &TClickImage::Clicked, this, [this] { Image1Click(); });
+  // Without a web browser the desktop's answer is an error box, not silence.
+  connect(Image1, &TClickImage::Clicked, this,
+          [this] { RunGuarded(TDesktop::Standard(), this, [this] { Image1Click(); }, QStringLiteral("Web Site")); });
 }
 
 void Tabout::keyPressEvent(QKeyEvent* event) {

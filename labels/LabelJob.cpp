@@ -133,25 +133,22 @@ TJobResult ExportLabelsPdf(const TLabelJob& job, TRecordSource& source, const QS
 
 TJobResult PrintPdf(const TLabelLayout& l, const QString& queue,
                     const std::function<TJobResult(QIODevice&)>& write) {
+  // The queue first: a job with no place to go is refused before any drawing.
+  const TQueueState state = QueueState(queue.toStdString());
+  switch (state.Kind) {
+    case TQueueState::Ready:
+    case TQueueState::Stopped:
+      break;
+    case TQueueState::Unknown:
+      throw ELabelOutput(queue.isEmpty() ? state.Problem + "; name one with --printer" : state.Problem);
+    case TQueueState::NoService:
+    case TQueueState::Rejecting:
+      throw ELabelOutput(state.Problem);
+  }
+  const std::string name = state.Name;
   std::string error;
   const TCupsLibrary* cups = CupsLibrary(&error);
   if (cups == nullptr) throw ELabelOutput(error);
-  // The queue first: a job with no place to go is refused before any drawing.
-  cups_dest_t* dest = cups->GetNamedDest(
-      CUPS_HTTP_DEFAULT, queue.isEmpty() ? nullptr : queue.toUtf8().constData(), nullptr);
-  if (dest == nullptr) {
-    throw ELabelOutput(queue.isEmpty()
-                           ? std::string("there is no default print queue; name one with --printer")
-                           : "the print queue \"" + queue.toStdString() +
-                                 "\" is not known to the print service");
-  }
-  const std::string name = dest->name;
-  const char* accepting =
-      cups->GetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
-  const bool refuses =
-      accepting != nullptr && (qstrcmp(accepting, "false") == 0 || qstrcmp(accepting, "0") == 0);
-  cups->FreeDests(1, dest);
-  if (refuses) throw ELabelOutput("the print queue \"" + name + "\" is not accepting jobs");
 
   QTemporaryFile scratch;
   if (!scratch.open())
@@ -174,6 +171,8 @@ TJobResult PrintPdf(const TLabelLayout& l, const QString& queue,
   if (id == 0)
     throw ELabelOutput("the print queue \"" + name +
                        "\" did not take the job: " + cups->LastErrorString());
+  // Taken but held: nothing reaches the paper until someone starts the queue.
+  if (state.Kind == TQueueState::Stopped) throw ELabelOutput(HeldJobMessage(name));
   return result;
 }
 

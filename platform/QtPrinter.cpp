@@ -6,22 +6,19 @@ namespace zimbrel {
 
 namespace {
 
-// Why the print service would refuse a job on the queue now, or an empty text. The job
-// itself goes through Qt, which does not report a refused job.
-QString QueueProblem(const QString& queue) {
-  std::string error;
-  const TCupsLibrary* cups = CupsLibrary(&error);
-  if (cups == nullptr) return QString::fromStdString(error);
-  const QByteArray name = queue.toUtf8();
-  cups_dest_t* dest = cups->GetNamedDest(CUPS_HTTP_DEFAULT, name.constData(), nullptr);
-  if (dest == nullptr) return QStringLiteral("the queue is not known to the print service");
-  const char* accepting = cups->GetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
-  const bool refuses = accepting != nullptr && (qstrcmp(accepting, "false") == 0 || qstrcmp(accepting, "0") == 0);
-  cups->FreeDests(1, dest);
-  return refuses ? QStringLiteral("the queue is not accepting jobs") : QString();
+// "the print queue ..." as the start of a sentence.
+QString Sentence(const std::string& text) {
+  QString s = QString::fromStdString(text);
+  if (!s.isEmpty()) s[0] = s[0].toUpper();
+  return s;
 }
 
 }  // namespace
+
+QString PrintServiceProblem() {
+  const TQueueState state = QueueState({});
+  return state.Kind == TQueueState::NoService ? QString::fromStdString(state.Problem) : QString();
+}
 
 TQtPrinter::TQtPrinter(const QPrinterInfo& queue)
     : FPrinter(std::make_unique<QPrinter>(queue, QPrinter::HighResolution)),
@@ -61,9 +58,13 @@ void TQtPrinter::BeginDoc() {
                                   : QStringLiteral("the printer \"%1\"").arg(FTargetName);
   if (Printing()) throw EPrinterError(QStringLiteral("A print job is already open on %1").arg(what).toStdString());
   if (!FIsPdfFile) {
-    const QString problem = QueueProblem(FTargetName);
-    if (!problem.isEmpty())
-      throw EPrinterError(QStringLiteral("Can't start printing on %1: %2").arg(what, problem).toStdString());
+    // The job itself goes through Qt, which does not report a refused or held job.
+    const TQueueState queue = QueueState(FTargetName.toStdString());
+    if (queue.Kind != TQueueState::Ready && queue.Kind != TQueueState::Stopped)
+      throw EPrinterError(QStringLiteral("Can't start printing on %1: %2")
+                              .arg(what, QString::fromStdString(queue.Problem))
+                              .toStdString());
+    FHeldBy = queue.Kind == TQueueState::Stopped ? QString::fromStdString(queue.Name) : QString();
   }
   FCanvas.SetResolution(FPrinter->logicalDpiX(), FPrinter->logicalDpiY());
   if (!FCanvas.Begin()) {
@@ -81,6 +82,9 @@ void TQtPrinter::EndDoc() {
                                     : QStringLiteral("the printer \"%1\"").arg(FTargetName);
     throw EPrinterError(QStringLiteral("Can't finish the print job on %1").arg(what).toStdString());
   }
+  // The job is in the queue, but nothing reaches the paper until someone starts it: that is
+  // no success to report in silence.
+  if (!FHeldBy.isEmpty()) throw EPrinterError(Sentence(HeldJobMessage(FHeldBy.toStdString())).toStdString());
 }
 
 }  // namespace zimbrel

@@ -23,7 +23,8 @@ public:
 
   // Raises EPrinterError when the queue or the file does not accept the job.
   void BeginDoc() override;
-  // Sends the page; raises EPrinterError when the job could not be finished.
+  // Sends the page; raises EPrinterError when the job could not be finished, or when a
+  // stopped queue took it and holds it.
   void EndDoc() override;
   TCanvas& Canvas() override;
 
@@ -40,6 +41,11 @@ private:
   TQtCanvas FCanvas;
   QString FTargetName;
   bool FIsPdfFile;
+  QString FHeldBy;  // the stopped queue the open job goes to
 };
+
+// Why there is no print queue at all when the print service itself is out of reach ("the
+// print service is not running ..."); empty when it answers.
+QString PrintServiceProblem();
 
 }  // namespace zimbrel

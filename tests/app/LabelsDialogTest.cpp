@@ -32,6 +32,7 @@ class TestLabelsDialog : public QObject {
     d.ShowError = [this](QWidget*, const QString&, const QString& text) { FErrors.append(text); };
     d.RunModal = [](QDialog&) { return int(QDialog::Rejected); };
     d.RunFileDialog = [this](QFileDialog&) { return FChosenFile; };
+    d.OpenSettings = nullptr;  // a main window here starts as the form has it, every run
     return d;
   }
 
@@ -48,7 +49,7 @@ class TestLabelsDialog : public QObject {
   }
 
   void init() {
-    QSettings().clear();
+    TDesktop::Standard().OpenSettings()->clear();
     FErrors.clear();
   }
 
@@ -142,7 +143,7 @@ class TestLabelsDialog : public QObject {
     dialog.RBSequence->setChecked(true);
     QVERIFY(!dialog.Print());
     QCOMPARE(FErrors.size(), 2);
-    QVERIFY2(FErrors.last().contains(QStringLiteral("print queue")), qPrintable(FErrors.last()));
+    QVERIFY2(FErrors.last().contains(QStringLiteral("the print service is not running")), qPrintable(FErrors.last()));
   }
 
   void ItKeepsLayoutSourceAndSkipBetweenRuns() {

@@ -24,6 +24,8 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSettings>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -38,7 +40,9 @@
 #include "Main.h"
 #include "PrintFo.h"
 #include "QueueOutput.h"
+#include "ScratchQueue.h"
 #include "SpinEdit.h"
+#include "StatusLabel.h"
 #include "hakkinda.h"
 
 using namespace zimbrel;
@@ -52,6 +56,10 @@ QLineEdit* EditOf(TSpinEdit* box) { return box->findChild<QLineEdit*>(); }
 QImage Rgb(const QImage& image) { return image.convertToFormat(QImage::Format_RGB32); }
 
 }  // namespace
+
+// The app tests point CUPS_SERVER at nothing: no scheduler answers.
+const QString NoPrinter = QStringLiteral(
+    "Can't find printer: the print service is not running (no scheduler answers at /nonexistent/zimbrel-cups.sock)");
 
 class TestMainWindow : public QObject {
   Q_OBJECT
@@ -237,6 +245,139 @@ private slots:
       QCOMPARE(label->text(), caption);
   }
 
+  // What the user set comes back in the next run; Reset to Defaults brings the form's
+  // settings back and keeps the folders.
+  void rememberedSettings() {
+    const QString file = Path(QStringLiteral("settings/zimbrel.ini"));
+    const auto withSettings = [this, file] {
+      TDesktop d = TestDesktop();
+      d.OpenSettings = [file] { return std::make_unique<QSettings>(file, QSettings::IniFormat); };
+      return d;
+    };
+    FWindow = std::make_unique<TFormMain>(withSettings());
+    QVERIFY(QDir(FDir->path()).mkdir(QStringLiteral("out")));
+    W().RGStyleItems->button(bsCode128B)->click();
+    W().EValue->setText(QStringLiteral("LOT42"));
+    W().SEDensity->SetValue(3);
+    W().yukseklik->SetValue(20);
+    W().CBShowValue->click();
+    W().RGRotationItems->button(br90)->click();
+    W().RBLeft->click();
+    FFontAnswer = [](QFontDialog&) -> std::optional<QFont> {
+      QFont f(QStringLiteral("Liberation Sans"));
+      f.setPointSize(12);
+      f.setBold(true);
+      return f;
+    };
+    W().BFont->click();
+    FColorAnswer = [](QColorDialog&) -> std::optional<QColor> { return QColor(0, 0, 128); };
+    W().BBarColor->click();
+    FColorAnswer = [](QColorDialog&) -> std::optional<QColor> { return QColor(255, 255, 224); };
+    W().BKColor->click();
+    Barcode().SetBarWidthMM(0.33);
+    FFileAnswer = [this](QFileDialog&) { return Path(QStringLiteral("out/symbol.png")); };
+    W().BSave->click();
+    QVERIFY2(FMessages.empty(), FMessages.empty() ? "" : qPrintable(FMessages[0].Text));
+    const TFont font = Barcode().Font();
+    FWindow.reset();
+
+    FWindow = std::make_unique<TFormMain>(withSettings());
+    QCOMPARE(Barcode().Style(), bsCode128B);
+    QVERIFY(W().RGStyleItems->button(bsCode128B)->isChecked());
+    QCOMPARE(W().EValue->text(), QStringLiteral("LOT42"));
+    QCOMPARE(QString::fromStdString(Barcode().Text()), QStringLiteral("LOT42"));
+    QCOMPARE(Barcode().Density(), 3);
+    QCOMPARE(Barcode().HeightMM(), 20.0);
+    QVERIFY(!Barcode().Options().Contains(boShowText));
+    QVERIFY(Barcode().Options().Contains(boCheckCRC));
+    QCOMPARE(Barcode().Rotation(), br90);
+    QCOMPARE(Barcode().Alignment(), taLeftJustify);
+    QVERIFY(Barcode().Font() == font);
+    QCOMPARE(QString::fromStdString(Barcode().Font().Name), QStringLiteral("Liberation Sans"));
+    QCOMPARE(Barcode().ColorBar(), RGBToColor(0, 0, 128));
+    QCOMPARE(Barcode().ColorBK(), RGBToColor(255, 255, 224));
+    QCOMPARE(Barcode().BarWidthMM(), 0.33);
+    QString folder;
+    FFileAnswer = [&folder](QFileDialog& dialog) {
+      folder = dialog.directory().absolutePath();
+      return QString();
+    };
+    W().Save2->trigger();
+    QCOMPARE(folder, QDir(Path(QStringLiteral("out"))).absolutePath());
+    QVERIFY(Barcode().LastRenderingDrewSymbol());
+
+    W().ResetDefaults1->trigger();
+    FWindow.reset();
+    FWindow = std::make_unique<TFormMain>(withSettings());
+    TFormMain fresh(TestDesktop());
+    QCOMPARE(Barcode().Style(), bsEAN13);
+    QCOMPARE(W().EValue->text(), fresh.EValue->text());
+    QCOMPARE(W().SEDensity->Value(), 2);
+    QCOMPARE(Barcode().Density(), 2);
+    QCOMPARE(Barcode().HeightMM(), 15.0);
+    QCOMPARE(Barcode().Options(), fresh.QuorvBarcode().Options());
+    QCOMPARE(Barcode().Rotation(), br0);
+    QCOMPARE(Barcode().Alignment(), taCenter);
+    QVERIFY(Barcode().Font() == fresh.QuorvBarcode().Font());
+    QCOMPARE(Barcode().ColorBar(), fresh.QuorvBarcode().ColorBar());
+    QCOMPARE(Barcode().ColorBK(), fresh.QuorvBarcode().ColorBK());
+    QCOMPARE(Barcode().BarWidthMM(), 0.2);
+    QVERIFY(!W().EAddOn->isEnabled() || Barcode().Style() == bsEAN13);
+    W().Save2->trigger();
+    QCOMPARE(folder, QDir(Path(QStringLiteral("out"))).absolutePath());
+    QVERIFY(FMessages.empty());
+  }
+
+  // A paste longer than the value field holds is cut by the field; the status line says so.
+  void longPasteIsReported() {
+    W().RGStyleItems->button(bsCode128B)->click();
+    QGuiApplication::clipboard()->setText(QString(1 << 20, QLatin1Char('7')));
+    W().EValue->selectAll();
+    W().EValue->paste();
+    QCOMPARE(W().EValue->text().size(), 32767);
+    QVERIFY2(W().ScanLine->text().startsWith(QStringLiteral("Value cut to 32,767 characters, the field's limit; ")),
+             qPrintable(W().ScanLine->text().left(200)));
+    W().EValue->setText(QStringLiteral("ABC"));
+    QVERIFY(!W().ScanLine->text().contains(QStringLiteral("cut to")));
+  }
+
+  // A status line wider than the window ends in an ellipsis at the edge; the tooltip holds
+  // all of it.
+  void longStatusIsElided() {
+    ShowActive();
+    W().RGStyleItems->button(bsCode128B)->click();
+    W().EValue->setText(QString(200, QLatin1Char('x')));
+    auto* line = qobject_cast<TStatusLabel*>(W().ScanLine);
+    QVERIFY(line != nullptr);
+    QVERIFY(line->fontMetrics().horizontalAdvance(line->text()) > line->width());
+    const QString shown = line->ShownText();
+    QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
+    QVERIFY(line->fontMetrics().horizontalAdvance(shown) <= line->contentsRect().width());
+    QVERIFY(line->geometry().right() <= W().width());
+    QCOMPARE(W().width(), W().centralWidget()->width());
+  }
+
+  // The thirteen styles inside their box, clear of its frame and of each other, every
+  // caption whole. ctest runs this at 125 % as well.
+  void styleGrid() {
+    ShowActive();
+    const QRect box = W().RGStyle->rect();
+    QSet<int> columns;
+    QList<QRect> placed;
+    for (QAbstractButton* item : W().RGStyleItems->buttons()) {
+      const QRect r = item->geometry();
+      columns.insert(r.x());
+      QVERIFY2(r.left() >= 4 && r.right() <= box.right() - 3 && r.bottom() <= box.bottom() - 3,
+               qPrintable(item->text()));
+      QVERIFY2(item->sizeHint().width() <= r.width(), qPrintable(item->text()));
+      QVERIFY2(item->fontMetrics().height() <= r.height(), qPrintable(item->text()));
+      for (const QRect& other : placed) QVERIFY2(!other.intersects(r), qPrintable(item->text()));
+      placed << r;
+    }
+    QCOMPARE(columns.size(), 2);
+    QVERIFY(W().RGStyle->geometry().bottom() < W().Panel1->geometry().top() - 3);
+  }
+
   void menus() {
     QStringList seen;
     for (QAction* menu : W().menuBar()->actions()) {
@@ -245,7 +386,7 @@ private slots:
       seen << menu->text() + QStringLiteral(": ") + items.join(QStringLiteral(" | "));
     }
     QCOMPARE(seen, QStringList({"&File: &Copy Clipboard | &Save | &Print | Print Set&up... | Export P&DF... | Print &Labels... | Desi&gn Labels... | - | &Exit",
-                                "Prope&rties: &Font | &Color | &Bar Color", "&Help: &About | Varnok &Web Site"}));
+                                "Prope&rties: &Font | &Color | &Bar Color | - | &Reset to Defaults", "&Help: &About | Varnok &Web Site"}));
   }
 
   void tabOrder() {
@@ -314,30 +455,27 @@ private slots:
     QVERIFY(FMessages.empty());
   }
 
-  // The ten styles in two columns of five in the box's first 103 pixels, as ever; the three
-  // of shipping labels in one more row below them, the box grown by that row and still above
-  // the preview.
+  // One two-column grid: the ten styles in two columns of five, as ever, the three of
+  // shipping labels in the same columns below them; the box stays clear of the settings'
+  // frame and the preview.
   void styleGroupLayout() {
     const QRect box = W().RGStyle->geometry();
     QCOMPARE(box.topLeft(), QPoint(506, 13));
     QCOMPARE(box.width(), 236);
-    QVERIFY(box.bottom() < W().Panel1->geometry().top());
+    QVERIFY(box.bottom() < W().Panel1->geometry().top() - 3);
     const QRect first = W().RGStyleItems->button(bsCode39)->geometry();
-    const QRect ten = W().RGStyleItems->button(bsUPCE)->geometry();
-    QVERIFY(ten.bottom() < 103);
-    QCOMPARE(box.height(), 103 + ten.height());
+    const QRect second = W().RGStyleItems->button(bsCodabar)->geometry();
+    QCOMPARE(second.top(), first.top());
     const char* const captions[] = {"Code 128", "GS1-128", "ITF-14"};
-    int x = first.left();
     for (int style = bsCode128; style <= bsITF14; ++style) {
       const QAbstractButton* item = W().RGStyleItems->button(style);
       QCOMPARE(item->objectName(), QStringLiteral("RGStyle%1").arg(style));
       QCOMPARE(item->text(), QString::fromLatin1(captions[style - bsCode128]));
-      QCOMPARE(item->y(), ten.bottom() + 1);
-      QCOMPARE(item->height(), ten.height());
-      QCOMPARE(item->x(), x);
-      x = item->geometry().right() + 1;
-      QVERIFY(item->geometry().right() < box.width());
     }
+    const auto at = [this](int style) { return W().RGStyleItems->button(style)->geometry(); };
+    QCOMPARE(at(bsCode128).topLeft(), QPoint(first.x(), at(bsCode25Interleaved).bottom() + 1));
+    QCOMPARE(at(bsGS1_128).topLeft(), QPoint(second.x(), at(bsUPCE).bottom() + 1));
+    QCOMPARE(at(bsITF14).topLeft(), QPoint(first.x(), at(bsCode128).bottom() + 1));
   }
 
   // The styles of shipping labels: the scan line says how the symbol reads, or what is wrong
@@ -514,11 +652,12 @@ private slots:
     QCOMPARE(W().RefreshCount(), before);
     QVERIFY(Barcode().Font() == start);
 
-    // Confirming without a change still redraws once.
+    // Confirming without a change still redraws once, and keeps the name: the face shown
+    // stands in for it.
     FFontAnswer = [](QFontDialog& dialog) -> std::optional<QFont> { return dialog.currentFont(); };
     W().Font1->trigger();
     QCOMPARE(W().RefreshCount(), before + 1);
-    QCOMPARE(QString::fromStdString(Barcode().Font().Name), offered.family());
+    QCOMPARE(QString::fromStdString(Barcode().Font().Name), QStringLiteral("Times New Roman"));
     QCOMPARE(Barcode().Font().Size, 9);
 
     FFontAnswer = [](QFontDialog&) -> std::optional<QFont> {
@@ -593,6 +732,32 @@ private slots:
     QTest::newRow("svg name") << "label.SVG" << "Bitmaps (*.bmp)" << "label.SVG" << QByteArray("<?xml");
     QTest::newRow("pdf name") << "label.pdf" << "Bitmaps (*.bmp)" << "label.pdf" << QByteArray("%PDF");
     QTest::newRow("other name is a bitmap") << "label.dat" << "All files (*.*)" << "label.dat" << QByteArray("BM");
+  }
+
+  // The real dialog, as a user works it: the type chosen in its list, then a name typed
+  // without an extension. The chosen type wins over the dialog's default bmp.
+  void saveChosenTypeWithoutExtension() {
+    FFileAnswer = [&](QFileDialog& dialog) {
+      dialog.setOption(QFileDialog::DontUseNativeDialog);
+      dialog.setDirectory(FDir->path());
+      dialog.show();
+      auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+      auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      if (types == nullptr || name == nullptr) return QString();
+      const int png = types->findText(QStringLiteral("PNG images (*.png)"));
+      types->setCurrentIndex(png - 1);
+      types->setFocus();
+      QTest::keyClick(types, Qt::Key_Down);
+      name->setText(QStringLiteral("typed"));
+      QTest::keyClick(name, Qt::Key_Return);
+      return dialog.selectedFiles().value(0);
+    };
+    W().BSave->click();
+    QVERIFY2(FMessages.empty(), FMessages.empty() ? "" : qPrintable(FMessages[0].Text));
+    QVERIFY(!QFile::exists(Path(QStringLiteral("typed.bmp"))));
+    QFile file(Path(QStringLiteral("typed.png")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.read(4), QByteArray("\x89PNG"));
   }
 
   // Save writes what the name says, and each file reads back as the preview's symbol.
@@ -772,7 +937,7 @@ private slots:
     FFileAnswer = [&](QFileDialog&) { return target; };
     W().Save2->trigger();
     QCOMPARE(FMessages.size(), size_t(1));
-    QCOMPARE(FMessages[0].Caption, ApplicationTitle());
+    QCOMPARE(FMessages[0].Caption, QStringLiteral("Save"));
     QVERIFY2(FMessages[0].Text.startsWith(QStringLiteral("Can't save the bitmap to")), qPrintable(FMessages[0].Text));
     QCOMPARE(W().Picture(), before);
     if (kind == QLatin1String("device")) {
@@ -883,14 +1048,33 @@ private slots:
     const QString pdf = Path(QStringLiteral("plan.pdf"));
     W().Platform().SetPdfOutput(pdf, 600);
     QStringList lines;
+    QStringList warnings;
+    QStringList focused;
+    const auto warning = [](TFormPrint& dialog) {
+      return dialog.LWarning->isVisibleTo(&dialog) ? dialog.LWarning->text() : QString();
+    };
     FPrintAnswer = [&](TFormPrint& dialog) {
       dialog.show();
       lines << dialog.LPlan->text();
+      warnings << warning(dialog);
       dialog.EWidth->setText(QStringLiteral("0.33"));
       lines << dialog.LPlan->text();
+      warnings << warning(dialog);
       dialog.ELeft->setText(QStringLiteral("500"));
       lines << dialog.LPlan->text();
+      warnings << warning(dialog);
       dialog.BOKClick();
+      focused << dialog.focusWidget()->objectName();
+      // Too wide for the page wherever it goes: the bar width is the value to change.
+      dialog.ELeft->setText(QStringLiteral("10"));
+      dialog.EWidth->setText(QStringLiteral("5"));
+      dialog.BOKClick();
+      focused << dialog.focusWidget()->objectName();
+      // Pushed off the bottom: the top.
+      dialog.EWidth->setText(QStringLiteral("0.2"));
+      dialog.ETop->setText(QStringLiteral("280"));
+      dialog.BOKClick();
+      focused << dialog.focusWidget()->objectName();
       return dialog.result();
     };
     W().Button1->click();
@@ -899,9 +1083,10 @@ private slots:
              qPrintable(lines[0]));
     QVERIFY2(lines[1].startsWith(QStringLiteral("module 0.423 mm = 10 dots at 600 dpi: Density 2 + 0.33 mm; symbol ")),
              qPrintable(lines[1]));
-    QVERIFY2(lines[2].endsWith(QStringLiteral("Off the page: not printed.")), qPrintable(lines[2]));
-    QCOMPARE(FMessages.size(), size_t(1));
-    QCOMPARE(FMessages[0].Caption, QStringLiteral("Error"));
+    QCOMPARE(warnings, QStringList({"", "", "Off the page: not printed."}));
+    QCOMPARE(focused, QStringList({"ELeft", "EWidth", "ETop"}));
+    QCOMPARE(FMessages.size(), size_t(3));
+    QCOMPARE(FMessages[0].Caption, QStringLiteral("Off the Page"));
     QVERIFY2(FMessages[0].Text.contains(QStringLiteral("wholly outside the printable area of the")), qPrintable(FMessages[0].Text));
     QVERIFY2(FMessages[0].Text.contains(QStringLiteral(" mm at 500.0, 10.0 mm")), qPrintable(FMessages[0].Text));
     QVERIFY(!QFile::exists(pdf));
@@ -916,7 +1101,7 @@ private slots:
     if (outDir.isEmpty()) {
       W().PrintSetup1->trigger();
       QCOMPARE(FMessages.size(), size_t(1));
-      QCOMPARE(FMessages[0].Text, QStringLiteral("Can't find printer"));
+      QCOMPARE(FMessages[0].Text, NoPrinter);
       QSKIP("the print queue part needs the CUPS test queue");
     }
     const QDir out(outDir);
@@ -955,6 +1140,24 @@ private slots:
     const test::TZbarResult read =
         test::ZbarDecode(RenderPdf(pdf, Path(QStringLiteral("queue")), 600), FDir->path(), QStringLiteral("queue-read"));
     QCOMPARE(read.Symbols, std::vector<std::string>{"EAN-13:" + StartValue});
+
+    // A stopped queue holds the job: Print says so instead of passing for done.
+    test::TScratchQueue stopped(QStringLiteral("ZimbrelStopped"));
+    QVERIFY2(stopped.Error().isEmpty(), qPrintable(stopped.Error()));
+    QVERIFY(stopped.Stop().isEmpty());
+    FSetupAnswer = [&](QPrintDialog& dialog) {
+      dialog.printer()->setPrinterName(stopped.Name());
+      return int(QDialog::Accepted);
+    };
+    W().PrintSetup1->trigger();
+    QCOMPARE(W().WindowPlatform().ChosenQueue(), stopped.Name());
+    W().Print1->trigger();
+    QCOMPARE(FMessages.size(), size_t(1));
+    QCOMPARE(FMessages[0].Caption, QStringLiteral("Print"));
+    QCOMPARE(FMessages[0].Text, QStringLiteral("The print queue \"%1\" is stopped: the job is held there and prints "
+                                               "only when the queue is started again (cupsenable %1)")
+                                    .arg(stopped.Name()));
+    QVERIFY2(!stopped.Jobs().isEmpty(), "no job waits in the stopped queue");
   }
 
   void printToFile() {
@@ -981,9 +1184,10 @@ private slots:
     QCOMPARE(read.Format, std::string("EAN-13"));
     QCOMPARE(read.Text, StartValue);
 
-    // A fresh dialog each time: what was typed before is gone.
+    // A fresh dialog each time: the distances typed before are gone; the bar width is the
+    // one printed with last.
     W().Print1->trigger();
-    QCOMPARE(shown, QStringList({"10.00 10.00 0.20", "10.00 10.00 0.20"}));
+    QCOMPARE(shown, QStringList({"10.00 10.00 0.20", "10.00 10.00 0.30"}));
 
     // Cancelled: nothing printed, nothing changed.
     QVERIFY(QFile::remove(pdf));
@@ -1004,8 +1208,8 @@ private slots:
     FPrintAnswer = AcceptPrint();
     W().Button1->click();
     QCOMPARE(FMessages.size(), size_t(1));
-    QCOMPARE(FMessages[0].Text, QStringLiteral("Can't find printer"));
-    QCOMPARE(FMessages[0].Caption, ApplicationTitle());
+    QCOMPARE(FMessages[0].Text, NoPrinter);
+    QCOMPARE(FMessages[0].Caption, QStringLiteral("Print"));
     // Still usable.
     const int before = W().RefreshCount();
     W().EValue->setText(QStringLiteral("4006381333931"));

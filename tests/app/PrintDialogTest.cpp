@@ -1,5 +1,7 @@
 // The print position dialog: parsing in the locale's terms, its messages and its results.
 #include <QApplication>
+#include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
@@ -118,6 +120,45 @@ private slots:
     QCOMPARE((QStringList{dialog.ELeft->text(), dialog.ETop->text(), dialog.EWidth->text()}), shown);
   }
 
+  // With the planner's longest lines and the warning, nothing is cut and nothing touches:
+  // every caption fits its box, the units stay inside the frame, the warning sits whole
+  // above the buttons. ctest runs this at 125 % as well.
+  void layoutHoldsItsText() {
+    TFormPrint dialog(nullptr, TestDesktop());
+    dialog.SetActionCaption(QStringLiteral("&Export"));
+    dialog.SetPlanner([](double, double, double) {
+      return TFormPrint::TPlanAnswer{QStringLiteral("module 3.090 mm = 73 dots at 600 dpi: Density 20 + 3.00 mm; "
+                                                    "symbol 311.4 \u00d7 15.0 mm"),
+                                     QStringLiteral("off"), TFormPrint::fWidth};
+    });
+    dialog.show();
+    QVERIFY(dialog.LWarning->isVisible());
+    QCOMPARE(dialog.LWarning->text(), QStringLiteral("Off the page: not printed."));
+    const QRect client = dialog.rect();
+    const auto* frame = dialog.findChild<QFrame*>(QStringLiteral("Bevel1"));
+    QVERIFY(frame != nullptr);
+    const QRect inside = frame->geometry().adjusted(2, 2, -2, -2);
+    for (QLabel* label : dialog.findChildren<QLabel*>()) {
+      if (!label->isVisible()) continue;
+      const QString name = label->objectName();
+      const QRect box = label->geometry();
+      QVERIFY2(client.contains(box), qPrintable(name));
+      if (label->wordWrap()) {
+        QVERIFY2(label->heightForWidth(box.width()) <= box.height(), qPrintable(name));
+      } else {
+        QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= box.width(), qPrintable(name));
+        QVERIFY2(label->fontMetrics().height() <= box.height() + 2, qPrintable(name));
+        QVERIFY2(inside.contains(box), qPrintable(name + QStringLiteral(" leaves the frame")));
+      }
+    }
+    QVERIFY(dialog.LPlan->geometry().bottom() < dialog.LWarning->geometry().top());
+    for (QPushButton* button : {dialog.BOK, dialog.BCancel}) {
+      QVERIFY(client.contains(button->geometry()));
+      QVERIFY(dialog.LWarning->geometry().bottom() < button->geometry().top());
+      QVERIFY(frame->geometry().bottom() < button->geometry().top());
+    }
+  }
+
   void form() {
     TFormPrint dialog(nullptr, TestDesktop());
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Print infomation"));
@@ -144,7 +185,12 @@ private slots:
     QTest::addColumn<QString>("focused");
     QTest::addColumn<QList<double>>("fields");
     QTest::newRow("defaults") << "C" << QStringList{"10.00", "10.00", "0.20"} << "" << "" << QList<double>{10, 10, 0.2};
-    QTest::newRow("comma in C") << "C" << QStringList{"12,5", "1", "1"} << "Left Error" << "ELeft" << QList<double>{10, 10, 0.2};
+    QTest::newRow("comma in C") << "C" << QStringList{"12,5", "1", "1"}
+                                << "Left Error\nThe decimal separator is a point, as in 12.5." << "ELeft"
+                                << QList<double>{10, 10, 0.2};
+    QTest::newRow("point in de") << "de" << QStringList{"1", "2.5", "1"}
+                                 << "Top Error\nThe decimal separator is a comma, as in 12,5." << "ETop"
+                                 << QList<double>{1, 10, 0.2};
     QTest::newRow("comma in de") << "de" << QStringList{"12,5", "1", "0,3"} << "" << "" << QList<double>{12.5, 1, 0.3};
     QTest::newRow("minus in top") << "C" << QStringList{"5", "-1", "1"} << "Top Error" << "ETop" << QList<double>{5, 10, 0.2};
     QTest::newRow("exponent in width") << "C" << QStringList{"5", "6", "2e1"} << "Bar Width Error" << "EWidth"
@@ -182,8 +228,8 @@ private slots:
     }
     QCOMPARE(FMessages.size(), size_t(1));
     QCOMPARE(FMessages[0].Text, message);
-    // Refused characters get the dialog's own box; a conversion error the program's.
-    QCOMPARE(FMessages[0].Caption, focused.isEmpty() ? ApplicationTitle() : QStringLiteral("Error"));
+    // A refused character and a text that is no number: the same kind of box.
+    QCOMPARE(FMessages[0].Caption, QStringLiteral("Error"));
     QVERIFY(dialog.isVisible());
     if (!focused.isEmpty()) QCOMPARE(QApplication::focusWidget()->objectName(), focused);
   }

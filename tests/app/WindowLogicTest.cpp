@@ -1,12 +1,18 @@
 // The window's logic that needs no window: what the rules did to a value, the contrast
 // grade, the file type a name asks for, and the print plan.
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include "Contrast.h"
+#include "Desktop.h"
 #include "PrintPlan.h"
 #include "QtPlatform.h"
 #include "SymbolFile.h"
 #include "ValueNotes.h"
+#include "WindowSettings.h"
 
 using namespace zimbrel;
 
@@ -38,7 +44,12 @@ class TestWindowLogic : public QObject {
         "check digit replaced (3 \u2192 2)");
     row("5 EAN-8 without check", bsEAN8, "EAN 8", "1234567", "", true, "",
         "check digit 0 completed");
-    row("6 UPC-E short", bsUPCE, "UPC E", "12", "", true, "", "padded with zeros to 6 digits");
+    row("6 UPC-E short", bsUPCE, "UPC E", "12", "", true, "",
+        "padded with zeros to 6 digits; number system 1 and check digit 0 implied");
+    row("6b UPC-E number system 1", bsUPCE, "UPC E", "123456", "", true, "",
+        "number system 1 and check digit 2 implied");
+    row("6c UPC-E number system 0", bsUPCE, "UPC E", "654321", "", true, "",
+        "number system 0 and check digit 7 implied");
     row("7 valid value, nothing said", bsEAN13, "EAN 13", "8690504511113", "", true, "", "");
     // 8-12: check characters appended or inserted, pairs of digits padded.
     row("8 Code 128 B CRC", bsCode128B, "Code 128 B", "ABC", "", true, "",
@@ -202,6 +213,97 @@ class TestWindowLogic : public QObject {
     QVERIFY(!none.HasSymbol);
     QVERIFY(PlanText(none).endsWith(QStringLiteral("the value gives no symbol")));
     QVERIFY(PlanRefusal(none, page, 10, 10).isEmpty());
+  }
+
+  // Stored values that are missing, of the wrong kind or out of range read as the defaults;
+  // good ones come back as they were.
+  void settingsReadBack() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("zimbrel.ini"));
+    const TWindowSettings defaults;
+    {
+      QSettings s(file, QSettings::IniFormat);
+      s.beginGroup(QStringLiteral("MainWindow"));
+      s.setValue(QStringLiteral("style"), 99);
+      s.setValue(QStringLiteral("value"), QString(40000, QLatin1Char('1')));
+      s.setValue(QStringLiteral("addOn"), QStringLiteral("1234567"));
+      s.setValue(QStringLiteral("density"), QStringLiteral("lots"));
+      s.setValue(QStringLiteral("height"), 5);
+      s.setValue(QStringLiteral("showText"), QStringLiteral("maybe"));
+      s.setValue(QStringLiteral("rotation"), -1);
+      s.setValue(QStringLiteral("alignment"), 7);
+      s.setValue(QStringLiteral("font/name"), QStringLiteral("\u0416"));
+      s.setValue(QStringLiteral("barColor"), 0x1000000);
+      s.setValue(QStringLiteral("backgroundColor"), -5);
+      s.setValue(QStringLiteral("barWidth"), QStringLiteral("inf"));
+      s.setValue(QStringLiteral("saveFolder"), dir.filePath(QStringLiteral("gone")));
+      s.endGroup();
+    }
+    QSettings bad(file, QSettings::IniFormat);
+    const TWindowSettings read = LoadWindowSettings(bad);
+    QCOMPARE(read.Style, defaults.Style);
+    QCOMPARE(read.Value, defaults.Value);
+    QCOMPARE(read.AddOn, QString());
+    QCOMPARE(read.Density, defaults.Density);
+    QCOMPARE(read.Height, defaults.Height);
+    QCOMPARE(read.ShowText, defaults.ShowText);
+    QCOMPARE(read.Rotation, defaults.Rotation);
+    QCOMPARE(read.Alignment, defaults.Alignment);
+    QVERIFY(read.Font == defaults.Font);
+    QCOMPARE(read.BarColor, defaults.BarColor);
+    QCOMPARE(read.BackgroundColor, defaults.BackgroundColor);
+    QCOMPARE(read.BarWidthMM, defaults.BarWidthMM);
+    QCOMPARE(read.SaveFolder, QString());
+
+    TWindowSettings good;
+    good.Style = bsITF14;
+    good.Value = QStringLiteral("1234567890123");
+    good.Density = 20;
+    good.Height = 200;
+    good.ShowText = false;
+    good.Rotation = br270;
+    good.Alignment = taRightJustify;
+    good.Font.Name = "DejaVu Sans Mono";
+    good.Font.Size = 14;
+    good.Font.Height = 19;
+    good.Font.Style = fsBold | fsItalic;
+    good.Font.Color = 0x123456;
+    good.BarColor = 0x000080;
+    good.BarWidthMM = 0.254;
+    good.PdfFolder = dir.path();
+    QSettings s(dir.filePath(QStringLiteral("good.ini")), QSettings::IniFormat);
+    StoreWindowSettings(s, good);
+    const TWindowSettings back = LoadWindowSettings(s);
+    QCOMPARE(back.Style, good.Style);
+    QCOMPARE(back.Value, good.Value);
+    QCOMPARE(back.Density, good.Density);
+    QCOMPARE(back.Height, good.Height);
+    QCOMPARE(back.ShowText, good.ShowText);
+    QCOMPARE(back.Rotation, good.Rotation);
+    QCOMPARE(back.Alignment, good.Alignment);
+    QVERIFY(back.Font == good.Font);
+    QCOMPARE(back.BarColor, good.BarColor);
+    QCOMPARE(back.BarWidthMM, good.BarWidthMM);
+    QCOMPARE(back.PdfFolder, good.PdfFolder);
+  }
+
+  // Without a web browser to start, the desktop's Web Site says so instead of nothing.
+  void webSiteWithoutBrowser() {
+    QTemporaryDir empty;
+    const QByteArray path = qgetenv("PATH");
+    const QByteArray browser = qgetenv("BROWSER");
+    qputenv("PATH", QFile::encodeName(empty.path()));
+    qunsetenv("BROWSER");
+    QString error;
+    try {
+      TDesktop::Standard().OpenUrl(QUrl(QStringLiteral("https://example.org/")));
+    } catch (const std::exception& e) {
+      error = QString::fromUtf8(e.what());
+    }
+    qputenv("PATH", path);
+    if (!browser.isNull()) qputenv("BROWSER", browser);
+    QCOMPARE(error, QStringLiteral("No web browser could be started to open https://example.org/. Open the address "
+                                   "in a browser of your choice."));
   }
 };
 

@@ -92,14 +92,14 @@ timeout 10 xdotool windowfocus --sync "$about" && timeout 10 xdotool key Escape
 for _ in $(seq 1 20); do xdotool search --onlyvisible --name '^Varnok Zimbrel$' | grep -qx "$about" || break; sleep 0.25; done
 xdotool search --onlyvisible --name '^Varnok Zimbrel$' | grep -qx "$about" && fail "Escape did not close the about box"
 
-# The print dialog (Ctrl+P); printing without a queue gives the program's error box.
+# The print dialog (Ctrl+P); printing without a queue gives an error box captioned "Print".
 timeout 10 xdotool windowfocus --sync "$win"
 timeout 10 xdotool key ctrl+p
 dialog=$(wait_window "Print infomation") || fail "Ctrl+P did not show the print dialog"
 check_title "$dialog" "Print infomation"
 timeout 10 xdotool windowfocus --sync "$dialog" && timeout 10 xdotool key Return
-box=$(wait_window "Varnok Zimbrle") || fail "printing without a printer showed no error box"
-check_title "$box" "Varnok Zimbrle"
+box=$(wait_window "Print") || fail "printing without a printer showed no error box"
+check_title "$box" "Print"
 timeout 10 xdotool windowfocus --sync "$box" && timeout 10 xdotool key Return
 
 # A colour dialog is titled after what it edits.

@@ -8,6 +8,7 @@
 
 #include "LabelsReadBack.h"
 #include "QueueOutput.h"
+#include "ScratchQueue.h"
 
 namespace zimbrel::labels::test {
 namespace {
@@ -206,6 +207,41 @@ TEST(LabelsCommandLine, SkippedRecordsLeaveTheirLabelEmpty) {
   QTemporaryDir raster;
   // The PDF is at 600 dpi; its cells in 300 dpi pixels are the same rounding of millimetres.
   CheckSheets(dir.filePath("out.pdf"), check, raster.path());
+}
+
+// Without a scheduler the job is refused with that reason, not "unknown queue".
+TEST(LabelsPrint, NoSchedulerIsSaidAsSuch) {
+  const QByteArray saved = qgetenv("CUPS_SERVER");
+  qputenv("CUPS_SERVER", "/nonexistent/zimbrel-cups.sock");
+  QTemporaryDir dir;
+  const TCliRun run = RunCli({"--labels", "--layout", "a4-3x8-70x37", "-s", "ean13", "--sequence",
+                              "869000000001:2", "--print", "--printer", "ZimbrelPDF"},
+                             dir.path());
+  if (saved.isNull()) qunsetenv("CUPS_SERVER");
+  else qputenv("CUPS_SERVER", saved);
+  EXPECT_EQ(run.ExitCode, 3);
+  EXPECT_EQ(run.Err.trimmed().toStdString(),
+            "zimbrel-cli: the print service is not running (no scheduler answers at "
+            "/nonexistent/zimbrel-cups.sock)");
+}
+
+// A stopped queue takes the job and holds it: the run says so and fails.
+TEST(LabelsCups, AStoppedQueueHoldsTheJobAndSaysSo) {
+  if (qEnvironmentVariable("ZIMBREL_CUPS_OUT").isEmpty())
+    GTEST_SKIP() << "run through ctest, whose fixture sets up the print service";
+  zimbrel::test::TScratchQueue queue("ZimbrelStopped");
+  ASSERT_TRUE(queue.Error().isEmpty()) << queue.Error().toStdString();
+  ASSERT_TRUE(queue.Stop().isEmpty());
+  QTemporaryDir dir;
+  const TCliRun run = RunCli({"--labels", "--layout", "a4-3x8-70x37", "-s", "ean13", "--sequence",
+                              "869000000001:2", "--print", "--printer", queue.Name()},
+                             dir.path());
+  EXPECT_EQ(run.ExitCode, 3);
+  EXPECT_EQ(run.Err.trimmed().toStdString(),
+            "zimbrel-cli: the print queue \"" + queue.Name().toStdString() +
+                "\" is stopped: the job is held there and prints only when the queue is started "
+                "again (cupsenable " + queue.Name().toStdString() + ")");
+  EXPECT_FALSE(queue.Jobs().isEmpty()) << "no job waits in the stopped queue";
 }
 
 // Through the print service onto the cups-pdf queue that the ctest fixture sets up.

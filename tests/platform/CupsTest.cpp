@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "PrintCheck.h"
+#include "CupsLibrary.h"
 #include "QueueOutput.h"
 #include "QtPlatform.h"
+#include "ScratchQueue.h"
 
 namespace zimbrel::test {
 namespace {
@@ -78,6 +80,31 @@ TEST(Cups, AQueueThatRejectsTheJobIsReported) {
     EXPECT_NE(std::string(e.what()).find("ZimbrelPDF"), std::string::npos) << e.what();
   }
   EXPECT_EQ(barcode.Density(), 1);
+}
+
+// A stopped queue takes the job and holds it: the print says so instead of passing for done,
+// and the job waits in the queue.
+TEST(Cups, AStoppedQueueHoldsTheJobAndSaysSo) {
+  TScratchQueue queue(QStringLiteral("ZimbrelStopped"));
+  ASSERT_TRUE(queue.Error().isEmpty()) << queue.Error().toStdString();
+  ASSERT_TRUE(queue.Stop().isEmpty());
+  const TQueueState state = QueueState(queue.Name().toStdString());
+  EXPECT_EQ(state.Kind, TQueueState::Stopped) << state.Problem;
+
+  TQtPrinter printer(QPrinterInfo::printerInfo(queue.Name()));
+  printer.BeginDoc();
+  printer.Canvas().SetBrushColor(0);
+  printer.Canvas().FillRect({100, 100, 400, 400});
+  try {
+    printer.EndDoc();
+    ADD_FAILURE() << "the held job passed for printed";
+  } catch (const EPrinterError& e) {
+    const std::string expected = "The print queue \"" + queue.Name().toStdString() +
+                                 "\" is stopped: the job is held there and prints only when the queue is started again "
+                                 "(cupsenable " + queue.Name().toStdString() + ")";
+    EXPECT_EQ(e.what(), expected);
+  }
+  EXPECT_FALSE(queue.Jobs().isEmpty()) << "no job waits in the stopped queue";
 }
 
 }  // namespace
