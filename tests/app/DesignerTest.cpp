@@ -117,6 +117,10 @@ class TestDesigner : public QObject {
     };
     FDesktop.RunModal = [](QDialog&) { return int(QDialog::Rejected); };
     FDesktop.RunFileDialog = [this](QFileDialog&) { return FChosenFile; };
+    FDesktop.OpenSettings = [this] {
+      return std::make_unique<QSettings>(FSettings.filePath(QStringLiteral("zimbrel.conf")),
+                                         QSettings::IniFormat);
+    };
   }
 
   void init() { FErrors.clear(); }

@@ -36,6 +36,8 @@ class TestLabelsDialog : public QObject {
     return d;
   }
 
+  QString SettingsFile() const { return FSettings.filePath(QStringLiteral("zimbrel.conf")); }
+
   static void Ean13(TQuorvBarcode& barcode) {
     barcode.SetStyle(bsEAN13);
     barcode.SetText("869000000010");
@@ -49,7 +51,7 @@ class TestLabelsDialog : public QObject {
   }
 
   void init() {
-    TDesktop::Standard().OpenSettings()->clear();
+    QFile::remove(SettingsFile());
     FErrors.clear();
   }
 
@@ -155,6 +157,9 @@ class TestLabelsDialog : public QObject {
     TQuorvBarcode barcode;
     Ean13(barcode);
     TDesktop desktop = TestDesktop();
+    desktop.OpenSettings = [this] {
+      return std::make_unique<QSettings>(SettingsFile(), QSettings::IniFormat);
+    };
     {
       TLabelsDialog dialog(barcode, desktop);
       dialog.CBLayout->setCurrentIndex(dialog.CBLayout->findText(QStringLiteral("a4-2x7-99.1x38.1")));
