@@ -18,6 +18,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -25,6 +26,8 @@
 #include <cmath>
 #include <fstream>
 #include <sstream>
+
+#include "StockBox.h"
 
 namespace zimbrel {
 
@@ -36,6 +39,7 @@ constexpr int PreviewDpi = 100;
 constexpr double MaxPreviewPixels = 4e6;
 constexpr int PreviewHeight = 420;
 const char* const CustomLayout = "Custom";
+const char* const SettingsGroup = "labelsDialog";
 
 QDoubleSpinBox* MmBox(QWidget* parent, double maximum) {
   auto* box = new QDoubleSpinBox(parent);
@@ -90,6 +94,7 @@ TLabelsDialog::TLabelsDialog(const TQuorvBarcode& barcode, TDesktop& desktop, QW
   EPrefix->setText(start.Prefix);
   EStart->setText(QString::number(start.Start));
   EWidth->setValue(start.Width);
+  RestoreSettings();
   LayoutChosen();
   UpdatePreview();
 }
@@ -100,8 +105,7 @@ void TLabelsDialog::createControls() {
   auto* layoutBox = new QGroupBox(QStringLiteral("Layout"), this);
   auto* layoutForm = new QFormLayout(layoutBox);
   CBLayout = new QComboBox(layoutBox);
-  for (const TLabelLayout& l : BuiltInLayouts()) CBLayout->addItem(QString::fromStdString(l.Name));
-  CBLayout->addItem(QLatin1String(CustomLayout));
+  FillStockBox(CBLayout, {QLatin1String(CustomLayout)});
   layoutForm->addRow(QStringLiteral("&Sheet or roll:"), CBLayout);
   const auto pair = [layoutBox](QWidget* a, QWidget* b) {
     auto* row = new QWidget(layoutBox);
@@ -184,6 +188,8 @@ void TLabelsDialog::createControls() {
   BPrint = buttons->addButton(QStringLiteral("&Print"), QDialogButtonBox::ActionRole);
   BExport = buttons->addButton(QStringLiteral("Export P&DF..."), QDialogButtonBox::ActionRole);
   Zpl = new TLabelsZpl(*this, FDesktop, sheetForm, buttons);
+  BDesign = buttons->addButton(QStringLiteral("Desi&gn Labels..."), QDialogButtonBox::ActionRole);
+  BDesign->setToolTip(QStringLiteral("Labels of several fields, texts and symbols"));
   buttons->addButton(QDialogButtonBox::Close);
 
   auto* left = new QVBoxLayout;
@@ -207,6 +213,10 @@ void TLabelsDialog::createControls() {
   connect(FRefresh, &QTimer::timeout, this,
           [this] { RunGuarded(FDesktop, this, [this] { UpdatePreview(); }); });
   connect(CBLayout, &QComboBox::currentIndexChanged, this, [this] { LayoutChosen(); });
+  connect(BDesign, &QPushButton::clicked, this, [this] {
+    SaveSettings();
+    if (OpenDesigner) OpenDesigner();
+  });
   for (QDoubleSpinBox* box : {EPageW, EPageH, ELabelW, ELabelH, ELeft, ETop, EPitchX, EPitchY})
     connect(box, &QDoubleSpinBox::valueChanged, this, [this] { ScheduleRefresh(); });
   for (QSpinBox* box : {EColumns, ERows, ECount, EStep, EWidth, ESkip, ECopies})
@@ -233,6 +243,7 @@ void TLabelsDialog::createControls() {
   });
   connect(BExport, &QPushButton::clicked, this, [this] {
     RunGuarded(FDesktop, this, [this] {
+      if (!PreviewAllows()) return;
       QFileDialog dialog(this, QStringLiteral("Export PDF"));
       dialog.setAcceptMode(QFileDialog::AcceptSave);
       dialog.setFileMode(QFileDialog::AnyFile);
@@ -240,20 +251,28 @@ void TLabelsDialog::createControls() {
       QString chosen = FDesktop.RunFileDialog(dialog);
       if (chosen.isEmpty()) return;
       if (QFileInfo(chosen).suffix().isEmpty()) chosen += QStringLiteral(".pdf");
-      ExportPdf(chosen);
+      if (ExportPdf(chosen)) SaveSettings();
     });
   });
-  connect(BPrint, &QPushButton::clicked, this,
-          [this] { RunGuarded(FDesktop, this, [this] { Print(); }); });
+  connect(BPrint, &QPushButton::clicked, this, [this] {
+    RunGuarded(FDesktop, this, [this] {
+      if (PreviewAllows() && Print()) SaveSettings();
+    });
+  });
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
+std::optional<TLabelLayout> TLabelsDialog::ChosenLayout() const {
+  // The item, not the edit's text: a name half typed into the search is no choice yet.
+  return StockOfName(CBLayout->itemText(CBLayout->currentIndex()));
+}
+
 void TLabelsDialog::LayoutChosen() {
-  const TLabelLayout* l = FindLayout(CBLayout->currentText().toStdString());
+  const std::optional<TLabelLayout> l = ChosenLayout();
   for (QWidget* w : std::initializer_list<QWidget*>{EPageW, EPageH, ELabelW, ELabelH, EColumns,
                                                     ERows, ELeft, ETop, EPitchX, EPitchY})
-    w->setEnabled(l == nullptr);
-  if (l != nullptr) {
+    w->setEnabled(!l);
+  if (l) {
     FFilling = true;
     EPageW->setValue(l->PageWidth);
     EPageH->setValue(l->PageHeight);
@@ -301,8 +320,7 @@ void TLabelsDialog::ScheduleRefresh() {
 
 TLabelJob TLabelsDialog::Job() const {
   TLabelJob job;
-  const TLabelLayout* named = FindLayout(CBLayout->currentText().toStdString());
-  if (named != nullptr) {
+  if (const std::optional<TLabelLayout> named = ChosenLayout()) {
     job.Layout = *named;
   } else {
     TLabelLayout& l = job.Layout;
@@ -386,8 +404,14 @@ void TLabelsDialog::UpdatePreview() {
     FPreview = QImage();
   }
   Problems->setText(problems.mid(0, 3).join(QLatin1Char('\n')));
-  BPrint->setEnabled(!FPreview.isNull());
-  BExport->setEnabled(!FPreview.isNull());
+  // Nothing is printed or exported that the preview has just refused.
+  const bool ok = !FPreview.isNull() && problems.isEmpty();
+  for (QPushButton* button : {BPrint, BExport}) {
+    button->setEnabled(ok);
+    button->setToolTip(ok ? QString()
+                          : QStringLiteral("Not while the preview shows an error: %1")
+                                .arg(problems.value(0)));
+  }
   if (FPreview.isNull()) {
     Preview->setPixmap(QPixmap());
     return;
@@ -449,6 +473,90 @@ bool TLabelsDialog::Print() {
         return PrintLabels(job, records, CBPrinter->currentText(), callbacks);
       },
       QStringLiteral("Printing"));
+}
+
+}  // namespace zimbrel
+
+namespace zimbrel {
+
+bool TLabelsDialog::PreviewAllows() {
+  if (FRefresh->isActive()) {
+    FRefresh->stop();
+    UpdatePreview();
+  }
+  return BPrint->isEnabled();
+}
+
+void TLabelsDialog::done(int result) {
+  SaveSettings();
+  QDialog::done(result);
+}
+
+void TLabelsDialog::SaveSettings() const {
+  if (!FDesktop.OpenSettings) return;
+  const std::unique_ptr<QSettings> kept = FDesktop.OpenSettings();
+  QSettings& settings = *kept;
+  settings.beginGroup(QLatin1String(SettingsGroup));
+  settings.setValue(QStringLiteral("layout"), CBLayout->itemText(CBLayout->currentIndex()));
+  if (!ChosenLayout()) {
+    settings.setValue(QStringLiteral("page"), QSizeF(EPageW->value(), EPageH->value()));
+    settings.setValue(QStringLiteral("label"), QSizeF(ELabelW->value(), ELabelH->value()));
+    settings.setValue(QStringLiteral("grid"), QSize(EColumns->value(), ERows->value()));
+    settings.setValue(QStringLiteral("origin"), QPointF(ELeft->value(), ETop->value()));
+    settings.setValue(QStringLiteral("pitch"), QPointF(EPitchX->value(), EPitchY->value()));
+  }
+  settings.setValue(QStringLiteral("source"),
+                    RBFile->isChecked() ? QStringLiteral("file") : QStringLiteral("sequence"));
+  settings.setValue(QStringLiteral("count"), ECount->value());
+  settings.setValue(QStringLiteral("step"), EStep->value());
+  settings.setValue(QStringLiteral("file"), EFile->text());
+  settings.setValue(QStringLiteral("valueColumn"), CBColumn->currentText());
+  settings.setValue(QStringLiteral("captionColumn"),
+                    CBCaptionColumn->currentIndex() > 0 ? CBCaptionColumn->currentText() : QString());
+  settings.setValue(QStringLiteral("skip"), ESkip->value());
+}
+
+void TLabelsDialog::RestoreSettings() {
+  if (!FDesktop.OpenSettings) return;
+  const std::unique_ptr<QSettings> kept = FDesktop.OpenSettings();
+  QSettings& settings = *kept;
+  settings.beginGroup(QLatin1String(SettingsGroup));
+  if (!settings.contains(QStringLiteral("layout"))) return;
+  // A layout that is gone (a catalogue no longer installed) leaves the first one chosen.
+  const int layout = CBLayout->findText(settings.value(QStringLiteral("layout")).toString());
+  if (layout >= 0) CBLayout->setCurrentIndex(layout);
+  if (!ChosenLayout()) {
+    const QSizeF page = settings.value(QStringLiteral("page")).toSizeF();
+    const QSizeF label = settings.value(QStringLiteral("label")).toSizeF();
+    const QSize grid = settings.value(QStringLiteral("grid")).toSize();
+    const QPointF origin = settings.value(QStringLiteral("origin")).toPointF();
+    const QPointF pitch = settings.value(QStringLiteral("pitch")).toPointF();
+    FFilling = true;
+    EPageW->setValue(page.width());
+    EPageH->setValue(page.height());
+    ELabelW->setValue(label.width());
+    ELabelH->setValue(label.height());
+    EColumns->setValue(grid.width());
+    ERows->setValue(grid.height());
+    ELeft->setValue(origin.x());
+    ETop->setValue(origin.y());
+    EPitchX->setValue(pitch.x());
+    EPitchY->setValue(pitch.y());
+    FFilling = false;
+  }
+  ECount->setValue(settings.value(QStringLiteral("count"), ECount->value()).toInt());
+  EStep->setValue(settings.value(QStringLiteral("step"), EStep->value()).toInt());
+  ESkip->setValue(settings.value(QStringLiteral("skip"), 0).toInt());
+  EFile->setText(settings.value(QStringLiteral("file")).toString());
+  if (!EFile->text().isEmpty()) FileChosen();
+  const auto choose = [](QComboBox* box, const QString& name) {
+    const int i = box->findText(name);
+    if (!name.isEmpty() && i >= 0) box->setCurrentIndex(i);
+  };
+  choose(CBColumn, settings.value(QStringLiteral("valueColumn")).toString());
+  choose(CBCaptionColumn, settings.value(QStringLiteral("captionColumn")).toString());
+  if (settings.value(QStringLiteral("source")).toString() == QLatin1String("file"))
+    RBFile->setChecked(true);
 }
 
 }  // namespace zimbrel

@@ -7,6 +7,7 @@
 #include <functional>
 #include <istream>
 #include <memory>
+#include <optional>
 
 #include "Desktop.h"
 #include "LabelJob.h"
@@ -58,6 +59,12 @@ class TLabelsDialog : public QDialog {
 
   // Replaces the progress dialog's cancel button, for tests: false stops the job.
   std::function<bool(const labels::TJobProgress&)> ProgressHook;
+  // "Design Labels...": opens the designer (the window sets it).
+  std::function<void()> OpenDesigner;
+
+  // The layout, records and skip of the last run, kept between runs; restored on opening.
+  void SaveSettings() const;
+  void RestoreSettings();
 
   // Controls, for tests.
   QComboBox* CBLayout = nullptr;
@@ -91,6 +98,10 @@ class TLabelsDialog : public QDialog {
   QPushButton* BExport = nullptr;
   // ZPL for thermal printers: its file, and raw jobs to queues that take it.
   TLabelsZpl* Zpl = nullptr;
+  QPushButton* BDesign = nullptr;
+
+ protected:
+  void done(int result) override;
 
  private:
   friend class TLabelsZpl;
@@ -99,6 +110,11 @@ class TLabelsDialog : public QDialog {
   void FileChosen();
   void ScheduleRefresh();
   bool IsCsv() const;
+  // The layout chosen in the list; nullopt for "Custom".
+  std::optional<labels::TLabelLayout> ChosenLayout() const;
+  // Brings the preview up to date before a job, so that nothing runs that it would refuse;
+  // false when it shows an error.
+  bool PreviewAllows();
   // Runs a job under a progress dialog; false when it failed or was cancelled.
   bool RunJob(const std::function<labels::TJobResult(labels::TRecordSource&,
                                                      const labels::TJobCallbacks&)>& job,

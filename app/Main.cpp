@@ -1,5 +1,6 @@
 #include "Main.h"
 
+#include "Designer.h"
 #include "LabelsDialog.h"
 
 #include <QApplication>
@@ -379,6 +380,7 @@ void TFormMain::createMenus() {
   PrintSetup1 = addItem(file, "PrintSetup1", "Print Set&up...");
   ExportPdf1 = addItem(file, "ExportPdf1", "Export P&DF...");
   PrintLabels1 = addItem(file, "PrintLabels1", "Print &Labels...");
+  DesignLabels1 = addItem(file, "DesignLabels1", "Desi&gn Labels...");
   file->addSeparator()->setObjectName(QStringLiteral("N1"));
   Exit1 = addItem(file, "Exit1", "&Exit");
   Exit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -459,6 +461,7 @@ void TFormMain::connectHandlers() {
   connect(ExportPdf1, &QAction::triggered, this, Guard([this] { ExportPdf1Click(); }));
   connect(PrintSetup1, &QAction::triggered, this, Guard([this] { PrintSetup1Click(); }));
   connect(PrintLabels1, &QAction::triggered, this, Guard([this] { PrintLabels1Click(); }));
+  connect(DesignLabels1, &QAction::triggered, this, Guard([this] { DesignLabels1Click(); }));
   connect(Exit1, &QAction::triggered, this, Guard([this] { Exit1Click(); }));
   connect(Font1, &QAction::triggered, this, Guard([this] { Font1Click(); }));
   connect(Color1, &QAction::triggered, this, Guard([this] { Color1Click(); }));
@@ -784,10 +787,29 @@ void TFormMain::PrintSetup1Click() {
 
 void TFormMain::PrintLabels1Click() {
   TLabelsDialog dialog(QuorvBarcode(), FDesktop, this);
+  dialog.OpenDesigner = [this, &dialog] {
+    dialog.reject();
+    DesignLabels1Click();
+  };
   FDesktop.RunModal(dialog);
 }
 
-void TFormMain::Exit1Click() { QCoreApplication::quit(); }
+void TFormMain::DesignLabels1Click() {
+  // One designer, a window of its own beside the main window.
+  if (FDesigner == nullptr) {
+    FDesigner = new TDesigner(FDesktop, this);
+    FDesigner->setWindowFlag(Qt::Window);
+  }
+  FDesigner->show();
+  FDesigner->raise();
+  FDesigner->activateWindow();
+}
+
+void TFormMain::Exit1Click() {
+  // The designer asks first about a design with unsaved changes; Cancel keeps everything open.
+  if (FDesigner != nullptr && FDesigner->isVisible() && !FDesigner->close()) return;
+  QCoreApplication::quit();
+}
 
 void TFormMain::About1Click() {
   if (FAbout == nullptr) return;

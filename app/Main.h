@@ -33,6 +33,7 @@ namespace zimbrel {
 class Tabout;
 class TFontDialog;
 class TFormPrint;
+class TDesigner;
 class TSpinEdit;
 
 // The main window: every control writes one property of the window's barcode, and every
@@ -59,6 +60,8 @@ public:
   const QString& SymbolProblem() const { return FSymbolProblem; }
   // How many times the preview was redrawn.
   int RefreshCount() const { return FRefreshCount; }
+  // The label designer, once File > Design Labels... has opened it.
+  TDesigner* Designer() const { return FDesigner; }
 
   // Handlers, named after their control and event.
   void FormCreate();
@@ -87,6 +90,7 @@ public:
   void ExportPdf1Click();
   void PrintSetup1Click();
   void PrintLabels1Click();
+  void DesignLabels1Click();
   void Exit1Click();
   void About1Click();
   void WebSite1Click();
@@ -127,6 +131,7 @@ public:
   QAction* ExportPdf1 = nullptr;
   QAction* PrintSetup1 = nullptr;
   QAction* PrintLabels1 = nullptr;
+  QAction* DesignLabels1 = nullptr;
   QAction* Exit1 = nullptr;
   QAction* Font1 = nullptr;
   QAction* Color1 = nullptr;
@@ -192,6 +197,7 @@ private:
   QString FSymbolProblem;
   int FRefreshCount = 0;
   Tabout* FAbout = nullptr;
+  TDesigner* FDesigner = nullptr;  // made on first use, a child of the window
   QColorDialog* FColorDlg = nullptr;
   TFontDialog* FFontDlg = nullptr;
   QFileDialog* FSaveDlg = nullptr;

@@ -1,6 +1,8 @@
 // File > Print Labels...: the dialog's preview holds real symbols, its export writes a whole
 // PDF or, cancelled, nothing; bad numbers show as a message, not a crash.
 #include <QComboBox>
+#include <QCompleter>
+#include <QSettings>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QLabel>
@@ -12,7 +14,9 @@
 
 #include "Decoder.h"
 #include "LabelsDialog.h"
+#include "Designer.h"
 #include "Main.h"
+#include "StockCatalogue.h"
 
 using namespace zimbrel;
 
@@ -21,6 +25,7 @@ class TestLabelsDialog : public QObject {
 
   QStringList FErrors;
   QString FChosenFile;
+  QTemporaryDir FSettings;
 
   TDesktop TestDesktop() {
     TDesktop d = TDesktop::Standard();
@@ -31,12 +36,25 @@ class TestLabelsDialog : public QObject {
     return d;
   }
 
+  QString SettingsFile() const { return FSettings.filePath(QStringLiteral("zimbrel.conf")); }
+
   static void Ean13(TQuorvBarcode& barcode) {
     barcode.SetStyle(bsEAN13);
     barcode.SetText("869000000010");
   }
 
  private slots:
+  void initTestCase() {
+    // The dialog's remembered choices go to a settings folder of the test's own.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, FSettings.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, FSettings.path());
+  }
+
+  void init() {
+    QFile::remove(SettingsFile());
+    FErrors.clear();
+  }
+
   void ThePreviewHoldsRealSymbolsNumberedFromTheValue() {
     TQuorvBarcode barcode;
     Ean13(barcode);
@@ -89,6 +107,7 @@ class TestLabelsDialog : public QObject {
     TDesktop desktop = TestDesktop();
     TLabelsDialog dialog(barcode, desktop);
     dialog.CBLayout->setCurrentText(QStringLiteral("Custom"));
+    QCOMPARE(dialog.CBLayout->currentText(), QStringLiteral("Custom"));
     dialog.ELabelW->setValue(300);
     dialog.UpdatePreview();
     QVERIFY(dialog.PreviewImage().isNull());
@@ -111,6 +130,11 @@ class TestLabelsDialog : public QObject {
     QVERIFY(!dialog.PreviewImage().isNull());
     QVERIFY2(dialog.Problems->text().contains(QStringLiteral("line 3:")),
              qPrintable(dialog.Problems->text()));
+    // What the preview refuses cannot be printed or exported, and the buttons say why.
+    QVERIFY(!dialog.BPrint->isEnabled());
+    QVERIFY(!dialog.BExport->isEnabled());
+    QVERIFY2(dialog.BExport->toolTip().contains(QStringLiteral("line 3:")),
+             qPrintable(dialog.BExport->toolTip()));
     // Exporting stops at the record and says so; no file appears.
     QVERIFY(!dialog.ExportPdf(dir.filePath(QStringLiteral("out.pdf"))));
     QCOMPARE(FErrors.size(), 1);
@@ -124,6 +148,72 @@ class TestLabelsDialog : public QObject {
     QVERIFY2(FErrors.last().contains(QStringLiteral("the print service is not running")), qPrintable(FErrors.last()));
   }
 
+  void ItKeepsLayoutSourceAndSkipBetweenRuns() {
+    QTemporaryDir dir;
+    QFile csv(dir.filePath(QStringLiteral("items.csv")));
+    QVERIFY(csv.open(QIODevice::WriteOnly));
+    csv.write("name,ean,caption\nfirst,869000000001,One\n");
+    csv.close();
+    TQuorvBarcode barcode;
+    Ean13(barcode);
+    TDesktop desktop = TestDesktop();
+    desktop.OpenSettings = [this] {
+      return std::make_unique<QSettings>(SettingsFile(), QSettings::IniFormat);
+    };
+    {
+      TLabelsDialog dialog(barcode, desktop);
+      dialog.CBLayout->setCurrentIndex(dialog.CBLayout->findText(QStringLiteral("a4-2x7-99.1x38.1")));
+      dialog.RBFile->setChecked(true);
+      dialog.EFile->setText(csv.fileName());
+      emit dialog.EFile->editingFinished();
+      dialog.CBColumn->setCurrentText(QStringLiteral("ean"));
+      dialog.CBCaptionColumn->setCurrentText(QStringLiteral("caption"));
+      dialog.ESkip->setValue(5);
+      dialog.reject();
+    }
+    TLabelsDialog again(barcode, desktop);
+    QCOMPARE(again.CBLayout->currentText(), QStringLiteral("a4-2x7-99.1x38.1"));
+    QVERIFY(again.RBFile->isChecked());
+    QCOMPARE(again.EFile->text(), csv.fileName());
+    QCOMPARE(again.CBColumn->currentText(), QStringLiteral("ean"));
+    QCOMPARE(again.CBCaptionColumn->currentText(), QStringLiteral("caption"));
+    QCOMPARE(again.ESkip->value(), 5);
+    again.UpdatePreview();
+    QVERIFY2(again.Problems->text().isEmpty(), qPrintable(again.Problems->text()));
+
+    // A custom layout keeps its numbers; a file that has gone shows why, and nothing breaks.
+    again.CBLayout->setCurrentText(QStringLiteral("Custom"));
+    again.ELabelW->setValue(61.5);
+    again.reject();
+    QVERIFY(QFile::remove(csv.fileName()));
+    TLabelsDialog third(barcode, desktop);
+    QCOMPARE(third.CBLayout->currentText(), QStringLiteral("Custom"));
+    QCOMPARE(third.ELabelW->value(), 61.5);
+    third.UpdatePreview();
+    QVERIFY(third.Problems->text().contains(QStringLiteral("cannot read")));
+    QVERIFY(!third.BExport->isEnabled());
+  }
+
+  void TheLayoutListIsSearchable() {
+    TQuorvBarcode barcode;
+    Ean13(barcode);
+    TDesktop desktop = TestDesktop();
+    TLabelsDialog dialog(barcode, desktop);
+    QVERIFY(dialog.CBLayout->isEditable());
+    QCOMPARE(dialog.CBLayout->completer()->filterMode(), Qt::MatchContains);
+    // A name typed in full chooses its stock.
+    dialog.CBLayout->setEditText(QStringLiteral("A4-2X7-99.1X38.1"));
+    QCOMPARE(dialog.CBLayout->itemText(dialog.CBLayout->currentIndex()),
+             QStringLiteral("a4-2x7-99.1x38.1"));
+    QCOMPARE(dialog.Job().Layout.LabelWidth, 99.1);
+    if (labels::CatalogueStock().empty()) QSKIP("no label template collection installed");
+    const int avery = dialog.CBLayout->findText(QStringLiteral("avery-l7160"));
+    QVERIFY(avery >= 0);
+    dialog.CBLayout->setCurrentIndex(avery);
+    QCOMPARE(dialog.Job().Layout.Columns, 3);
+    QCOMPARE(dialog.Job().Layout.Rows, 7);
+  }
+
   void TheMainWindowOpensItFromTheFileMenu() {
     TFormMain window(TestDesktop());
     QVERIFY(window.PrintLabels1 != nullptr);
@@ -135,6 +225,16 @@ class TestLabelsDialog : public QObject {
     };
     window.PrintLabels1->trigger();
     QCOMPARE(shown, 1);
+    // Its "Design Labels..." button closes it and opens the designer.
+    window.Desktop().RunModal = [](QDialog& dialog) {
+      auto* labels = qobject_cast<TLabelsDialog*>(&dialog);
+      if (labels != nullptr) labels->BDesign->click();
+      return dialog.result();
+    };
+    QVERIFY(window.Designer() == nullptr);
+    window.PrintLabels1->trigger();
+    QVERIFY(window.Designer() != nullptr);
+    QVERIFY(window.Designer()->isVisible());
   }
 };
 

@@ -385,7 +385,7 @@ private slots:
       for (QAction* item : menu->menu()->actions()) items << (item->isSeparator() ? QStringLiteral("-") : item->text());
       seen << menu->text() + QStringLiteral(": ") + items.join(QStringLiteral(" | "));
     }
-    QCOMPARE(seen, QStringList({"&File: &Copy Clipboard | &Save | &Print | Print Set&up... | Export P&DF... | Print &Labels... | - | &Exit",
+    QCOMPARE(seen, QStringList({"&File: &Copy Clipboard | &Save | &Print | Print Set&up... | Export P&DF... | Print &Labels... | Desi&gn Labels... | - | &Exit",
                                 "Prope&rties: &Font | &Color | &Bar Color | - | &Reset to Defaults", "&Help: &About | Varnok &Web Site"}));
   }
 
