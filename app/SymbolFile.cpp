@@ -3,7 +3,6 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include "FileOutput.h"
@@ -90,7 +89,10 @@ QByteArray PdfBytes(TQuorvBarcode& barcode, TQtPlatform& platform) {
   if (!barcode.LastRenderingDrewSymbol()) throw EBarcodeError("The value gives no symbol to save");
   QFile file(printed);
   if (!file.open(QIODevice::ReadOnly)) throw EFileError("Can't read the printed PDF file back");
-  return file.readAll();
+  QByteArray bytes = file.readAll();
+  // The printer does not report a write that failed: a scratch file without its end is cut.
+  if (!PdfComplete(bytes)) throw EFileError("Can't print the PDF file completely: the scratch folder's disk may be full");
+  return bytes;
 }
 
 }  // namespace
@@ -122,21 +124,8 @@ void WriteWholeFile(const QString& fileName, const QByteArray& bytes, const QStr
                           .arg(what, fileName, reason)
                           .toStdString());
   };
-  const QFileInfo target(fileName);
-  if (target.exists() && !target.isFile() && !target.isDir()) {
-    const QString problem = WriteToDevice(fileName, bytes);
-    if (!problem.isEmpty()) throw failed(problem);
-    return;
-  }
-  QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly)) throw failed(file.errorString());
-  if (file.write(bytes) != bytes.size()) {
-    const QString reason =
-        file.error() != QFileDevice::NoError ? file.errorString() : QStringLiteral("write error");
-    file.cancelWriting();
-    throw failed(reason);
-  }
-  if (!file.commit()) throw failed(file.errorString());
+  const QString problem = WriteFile(fileName, bytes, true);
+  if (!problem.isEmpty()) throw failed(problem);
 }
 
 void SaveSymbol(TQuorvBarcode& barcode, TQtPlatform& platform, const QImage& preview,

@@ -231,7 +231,12 @@ TOutcome TRenderer::WritePdf(const QString& text, const QString& fileName) {
   QFile file(printed);
   if (!file.open(QIODevice::ReadOnly))
     return {ExitOutput, QStringLiteral("cannot read the printed PDF back: %1").arg(file.errorString())};
-  const TOutcome saved = SaveAtomically(fileName, file.readAll(), FDurable, FRefuseLinks);
+  const QByteArray pdf = file.readAll();
+  // The printer does not report a write that failed: a scratch file without its end is cut.
+  if (!PdfComplete(pdf))
+    return {ExitOutput, QStringLiteral("cannot print the PDF completely: the scratch folder's disk may be full (%1)")
+                            .arg(QDir::tempPath())};
+  const TOutcome saved = SaveAtomically(fileName, pdf, FDurable, FRefuseLinks);
   if (saved.Code != ExitOk || !FOptions.Verify) return saved;
   return VerifyPdf(fileName, symbol);
 }

@@ -4,10 +4,10 @@
 
 #include <QFileInfo>
 #include <QPainter>
-#include <QSaveFile>
 #include <QTemporaryFile>
 
 #include "PdfDocument.h"
+#include "SafeFile.h"
 
 namespace zimbrel::labels {
 
@@ -109,20 +109,19 @@ TJobResult ExportLabelsPdf(const TLabelJob& job, TRecordSource& source, const QS
         QStringLiteral("cannot write %1: %2").arg(Quoted(fileName), reason).toStdString());
   };
   ValidateJob(job);
-  if (QFileInfo(fileName).isDir()) throw failed(QStringLiteral("it is a directory"));
-  QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly)) throw failed(file.errorString());
+  TSafeFile file(fileName, true);
+  if (!file.Open()) throw failed(file.errorString());
   TJobResult result;
   try {
     result = WriteLabelsPdf(job, source, file, callbacks);
   } catch (const ELabelOutput& e) {
-    file.cancelWriting();
+    file.Discard();
     throw failed(QString::fromStdString(e.what()));
   } catch (...) {
-    file.cancelWriting();
+    file.Discard();
     throw;
   }
-  if (!file.commit()) throw failed(file.errorString());
+  if (!file.Commit()) throw failed(file.errorString());
   return result;
 }
 
