@@ -183,7 +183,8 @@ TParseOutcome ParseCommandLine(const QStringList& arguments) {
 
   const QCommandLineOption output({"o", "output"},
                                   QStringLiteral("Write the symbol to FILE; the extension picks the format: .bmp, .png, "
-                                                 ".svg or .pdf (default: nothing is written)."),
+                                                 ".svg or .pdf; - writes to standard output in the --format given, PNG unless told "
+                                                 "(default: nothing is written)."),
                                   QStringLiteral("FILE"));
   const QCommandLineOption style({"s", "style"}, QStringLiteral("The symbology: %1.").arg(styles) + DefaultNote("code39"),
                                  QStringLiteral("NAME"));
@@ -240,7 +241,7 @@ TParseOutcome ParseCommandLine(const QStringList& arguments) {
                                  QStringLiteral("FILE"));
   const QCommandLineOption outDir(QStringLiteral("out-dir"), QStringLiteral("Batch: the directory the files go to (required with --batch)."),
                                   QStringLiteral("DIR"));
-  const QCommandLineOption format(QStringLiteral("format"), QStringLiteral("Batch: bmp, png, svg or pdf.") + DefaultNote("png"),
+  const QCommandLineOption format(QStringLiteral("format"), QStringLiteral("Batch, or -o -: bmp, png, svg or pdf.") + DefaultNote("png"),
                                   QStringLiteral("FORMAT"));
   const QCommandLineOption jobs(QStringLiteral("jobs"),
                                 QStringLiteral("Batch: symbols drawn at once, 1 to %1 (default: one per processor core).")
@@ -362,8 +363,9 @@ TParseOutcome ParseCommandLine(const QStringList& arguments) {
       return outcome.Kind = TParseOutcome::Run, outcome;
     }
 
-    if (parser.isSet(outDir) || parser.isSet(format))
-      throw TUsageError(QStringLiteral("--out-dir and --format go with --batch; for one symbol use --output FILE"));
+    const bool toStdout = parser.isSet(output) && parser.value(output) == QLatin1String("-");
+    if (parser.isSet(outDir) || (parser.isSet(format) && !toStdout))
+      throw TUsageError(QStringLiteral("--out-dir and --format go with --batch (or --format with -o -); for one symbol use --output FILE"));
     if (parser.isSet(jobs)) throw TUsageError(QStringLiteral("--jobs goes with --batch"));
     if (positional.isEmpty()) throw TUsageError(QStringLiteral("no TEXT given"));
     if (positional.size() > 1)
@@ -373,7 +375,12 @@ TParseOutcome ParseCommandLine(const QStringList& arguments) {
     if (parser.isSet(output)) {
       o.Output = parser.value(output);
       if (o.Output.isEmpty()) throw TUsageError(QStringLiteral("--output needs a file name"));
-      o.Format = FormatFromName(QFileInfo(o.Output).suffix());
+      // "-" is standard output, in the format --format names (PNG unless told).
+      o.Format = toStdout ? (parser.isSet(format) ? FormatFromName(parser.value(format).trimmed()) : TOutputFormat::Png)
+                          : FormatFromName(QFileInfo(o.Output).suffix());
+      if (toStdout && o.Format == TOutputFormat::None)
+        throw TUsageError(QStringLiteral("--format must be bmp, png, svg or pdf, not \"%1\"").arg(parser.value(format)));
+      if (toStdout && o.Verify) throw TUsageError(QStringLiteral("--verify needs --output FILE, not standard output"));
       if (o.Format == TOutputFormat::None)
         throw TUsageError(QStringLiteral("cannot tell the format of \"%1\": use .bmp, .png, .svg or .pdf").arg(o.Output));
     } else if (o.Verify) {

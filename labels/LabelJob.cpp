@@ -89,9 +89,9 @@ void ValidateJob(const TLabelJob& job) {
 TJobResult WriteLabelsPdf(const TLabelJob& job, TRecordSource& source, QIODevice& out,
                           const TJobCallbacks& callbacks, TTextCache* cache) {
   TTextCache ownCache;
-  TPdfDocument document(out, job.Layout.PageWidth, job.Layout.PageHeight, job.Dpi,
-                        cache ? cache : &ownCache);
   try {
+    TPdfDocument document(out, job.Layout.PageWidth, job.Layout.PageHeight, job.Dpi,
+                          cache ? cache : &ownCache);
     TJobResult result = RunLabels(
         job, source, [&document](int) { return &document.NewPage(); }, callbacks);
     document.Finish();

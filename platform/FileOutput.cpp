@@ -145,6 +145,19 @@ QByteArray EncodeBmp(const QImage& source) {
   return out;
 }
 
+QString WriteToDescriptor(int fd, const QByteArray& bytes) {
+  const char* data = bytes.constData();
+  qsizetype left = bytes.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, data, static_cast<std::size_t>(left));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return QString::fromLocal8Bit(std::strerror(n < 0 ? errno : EIO));
+    data += n;
+    left -= n;
+  }
+  return {};
+}
+
 QString WriteToDevice(const QString& fileName, const QByteArray& bytes) {
   const QByteArray path = QFile::encodeName(fileName);
   const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
@@ -152,19 +165,7 @@ QString WriteToDevice(const QString& fileName, const QByteArray& bytes) {
   // Once open, writing may wait for the reader like any pipe.
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  const char* data = bytes.constData();
-  qsizetype left = bytes.size();
-  QString problem;
-  while (left > 0) {
-    const ssize_t n = ::write(fd, data, static_cast<std::size_t>(left));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      problem = QString::fromLocal8Bit(std::strerror(n < 0 ? errno : EIO));
-      break;
-    }
-    data += n;
-    left -= n;
-  }
+  QString problem = WriteToDescriptor(fd, bytes);
   if (::close(fd) != 0 && problem.isEmpty()) problem = QString::fromLocal8Bit(std::strerror(errno));
   return problem;
 }

@@ -34,5 +34,8 @@ bool PdfComplete(const QByteArray& bytes);
 // nobody reads is refused at once instead of waiting for a reader. Returns why the write
 // failed, or an empty text.
 QString WriteToDevice(const QString& fileName, const QByteArray& bytes);
+// Writes all bytes to an open descriptor (standard output); returns why that failed, or an
+// empty text.
+QString WriteToDescriptor(int fd, const QByteArray& bytes);
 
 }  // namespace zimbrel

@@ -211,6 +211,8 @@ void TSafeFile::Discard() {
   if (isOpen()) QIODevice::close();
 }
 
+bool DiskFull(const QString& reason) { return reason == ErrnoText(ENOSPC) || reason == ErrnoText(EDQUOT); }
+
 QString WriteFileSafely(const QString& fileName, const QByteArray& bytes, bool durable, bool refuseLinks) {
   TSafeFile file(fileName, durable, refuseLinks);
   if (!file.Open()) return file.errorString();

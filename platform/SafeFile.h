@@ -56,6 +56,9 @@ private:
   int FWriteError = 0;
 };
 
+// Whether a reason TSafeFile gave means that the file system is full (or the quota used up).
+bool DiskFull(const QString& reason);
+
 // Writes the bytes as the file with TSafeFile; returns why that failed, or an empty text.
 QString WriteFileSafely(const QString& fileName, const QByteArray& bytes, bool durable, bool refuseLinks = false);
 

@@ -96,7 +96,6 @@ TEST(ShippingSymbols, RandomCode128TextsReadBackExactly) {
     const int length = 1 + static_cast<int>(random() % 30);
     std::string text;
     for (int i = 0; i < length; ++i) text += pool.empty() ? static_cast<char>(random() % 256) : pool[random() % pool.size()];
-    if (text.find(UnencodableChar) != std::string::npos) continue;  // reserved by the engine
     barcode.SetText(text);
     const QImage image = Pad(BitmapImage(*barcode.GetBitmap()), 10, Qt::white);
     ASSERT_TRUE(barcode.LastRenderingDrewSymbol());
