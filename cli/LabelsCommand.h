@@ -23,6 +23,7 @@ struct TLabelsRequest {
   QString DataFile;  // "-" is standard input
   std::string Column;
   std::optional<std::string> CaptionColumn;
+  std::optional<char> Delimiter;  // none: the header tells
   labels::TSequence Numbers;
   QString Output;  // a PDF file, unless printing
   bool Print = false;

@@ -102,6 +102,24 @@ cut="$(cut_pngs "$d/out"/*)"
 grep -q "$written files were written" <<<"$out" ||
   fail "the summary does not count the $written files written: $out"
 
+# A symbolic link that names nothing: one rule for a single file, a batch and a labels sheet.
+# It is refused, and the file it names is not made.
+d="$work/links"
+mkdir -p "$d/out"
+ln -s "$d/missing.png" "$d/single.png"
+ln -s "$d/missing.pdf" "$d/sheet.pdf"
+ln -s "$d/missing-batch.png" "$d/out/LINK.png"
+printf 'LINK\tLINK\n' >"$d/lines.txt"
+for run in "-s code128 LINK -o $d/single.png" \
+           "--labels --layout a4-3x8-70x37 --sequence 1:3 -s code128 -o $d/sheet.pdf" \
+           "--batch $d/lines.txt --out-dir $d/out -s code128"; do
+  # shellcheck disable=SC2086
+  out="$("$cli" $run 2>&1)"
+  code=$?
+  [ $code -eq 3 ] && grep -q "symbolic link" <<<"$out" || fail "a dangling link ($run) gave $code: $out"
+done
+ls "$d"/missing* >/dev/null 2>&1 && fail "a dangling link's target was made: $(ls "$d"/missing*)"
+
 # Killed: a batch, and a labels job over an existing sheet, at several moments.
 for trial in 1 3 5; do
   d="$work/kill-$trial"
