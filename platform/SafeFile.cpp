@@ -213,7 +213,68 @@ void TSafeFile::Discard() {
 
 bool DiskFull(const QString& reason) { return reason == ErrnoText(ENOSPC) || reason == ErrnoText(EDQUOT); }
 
+namespace {
+
+bool WriteAll(int fd, const char* data, std::size_t size, int& error) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error = n < 0 ? errno : EIO;
+      return false;
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// The common case of a batch, a new file, in as few system calls as writing in place: an
+// unnamed file linked under the name. An existing plain file is replaced with the same data.
+// Returns false, with nothing left behind, when the general way must decide (a link, a device,
+// a directory, no unnamed files here); otherwise true with the outcome in `problem`.
+bool WriteQuickly(const QByteArray& path, const QByteArray& bytes, bool durable, QString& problem) {
+  if (!CanLinkUnnamed()) return false;
+  const qsizetype slash = path.lastIndexOf('/');
+  const QByteArray dir = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
+  const int fd = ::open(dir.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+  int error = 0;
+  bool done = false;
+  if (!WriteAll(fd, bytes.constData(), static_cast<std::size_t>(bytes.size()), error) ||
+      (durable && ::fsync(fd) != 0 && (error = errno, true))) {
+    done = true;
+  } else if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, path.constData(), AT_SYMLINK_FOLLOW) == 0) {
+    done = true;
+  } else if (errno != EEXIST) {
+    error = errno;
+    done = true;
+  } else {
+    // Taken: a plain file is replaced by this one, under a scratch name first.
+    struct stat info {};
+    if (::lstat(path.constData(), &info) == 0 && S_ISREG(info.st_mode)) {
+      done = true;
+      const QByteArray scratch = ScratchName(dir, path);
+      if (::fchmod(fd, info.st_mode & 07777) != 0 ||
+          ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, scratch.constData(), AT_SYMLINK_FOLLOW) != 0) {
+        error = errno;
+      } else if (::rename(scratch.constData(), path.constData()) != 0) {
+        error = errno;
+        ::unlink(scratch.constData());
+      }
+    }
+  }
+  ::close(fd);
+  if (done && error != 0) problem = ErrnoText(error);
+  return done;
+}
+
+}  // namespace
+
 QString WriteFileSafely(const QString& fileName, const QByteArray& bytes, bool durable, bool refuseLinks) {
+  QString problem;
+  if (WriteQuickly(QFile::encodeName(fileName), bytes, durable, problem)) return problem;
   TSafeFile file(fileName, durable, refuseLinks);
   if (!file.Open()) return file.errorString();
   if (file.write(bytes) != bytes.size()) {
