@@ -73,6 +73,7 @@ bench:
 	python3 bench/ratios.py $(BUILD)-bench/bench.json
 	bash bench/batch.sh $(BUILD)-bench
 	bash bench/labels.sh $(BUILD)-bench
+	bash bench/zpl.sh $(BUILD)-bench
 
 clean:
 	rm -rf $(BUILD)

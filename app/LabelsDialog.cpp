@@ -1,4 +1,5 @@
 #include "LabelsDialog.h"
+#include "LabelsZpl.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -182,6 +183,7 @@ void TLabelsDialog::createControls() {
   auto* buttons = new QDialogButtonBox(this);
   BPrint = buttons->addButton(QStringLiteral("&Print"), QDialogButtonBox::ActionRole);
   BExport = buttons->addButton(QStringLiteral("Export P&DF..."), QDialogButtonBox::ActionRole);
+  Zpl = new TLabelsZpl(*this, FDesktop, sheetForm, buttons);
   buttons->addButton(QDialogButtonBox::Close);
 
   auto* left = new QVBoxLayout;
@@ -440,6 +442,7 @@ bool TLabelsDialog::ExportPdf(const QString& fileName) {
 }
 
 bool TLabelsDialog::Print() {
+  if (Zpl->TakesZpl(CBPrinter->currentText())) return Zpl->PrintZpl(CBPrinter->currentText());
   const TLabelJob job = Job();
   return RunJob(
       [&](TRecordSource& records, const TJobCallbacks& callbacks) {

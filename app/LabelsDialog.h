@@ -24,6 +24,8 @@ class QTimer;
 
 namespace zimbrel {
 
+class TLabelsZpl;
+
 // The sequence a window's value starts: its digits (the data digits for EAN/UPC) after a
 // prefix of other characters.
 struct TSequenceStart {
@@ -87,8 +89,11 @@ class TLabelsDialog : public QDialog {
   QLabel* Problems = nullptr;
   QPushButton* BPrint = nullptr;
   QPushButton* BExport = nullptr;
+  // ZPL for thermal printers: its file, and raw jobs to queues that take it.
+  TLabelsZpl* Zpl = nullptr;
 
  private:
+  friend class TLabelsZpl;
   void createControls();
   void LayoutChosen();
   void FileChosen();

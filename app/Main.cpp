@@ -512,6 +512,7 @@ TValueInput TFormMain::CurrentValue() const {
   input.Text = EValue->text();
   input.AddOn = EAddOn->text();
   input.Options = FQuorvBarcode->Options();
+  input.GS1Strict = FQuorvBarcode->GS1Strict();
   return input;
 }
 
@@ -576,6 +577,11 @@ void TFormMain::RGStyleClick() {
   if (index < 0 || index >= BarcodeStyleCount) return;
   QuorvBarcode().SetStyle(static_cast<TBarcodeStyle>(index));
   EAddOn->setEnabled(TakesAddOn(QuorvBarcode().Style()));
+  // GS1 element strings have a syntax of their own, and one escape.
+  EValue->setToolTip(QuorvBarcode().Style() == bsGS1_128
+                         ? QStringLiteral("Element strings such as (01)09501101530003(17)251231(10)ABC.\n"
+                                          "Write \\( for a \"(\" in data and \\\\ for a backslash.")
+                         : QString());
 }
 
 void TFormMain::RBLeftClick() {

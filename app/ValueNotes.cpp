@@ -207,6 +207,7 @@ TValueNotes ExplainValue(const TValueInput& input) {
   scratch.SetText(EngineText(input.Text));
   scratch.SetAddOn(EngineText(input.AddOn));
   scratch.SetOptions(input.Options);
+  scratch.SetGS1Strict(input.GS1Strict);
   const std::string typed = scratch.Text();
   const std::string typedAddOn = scratch.AddOn();
 
@@ -254,6 +255,9 @@ TValueNotes ExplainValue(const TValueInput& input) {
   CheckNotes(input, typed, prepared, checked, result.Notes);
   EncodingNotes(checked, scratch.Code(), result.Notes);
   if (takesAddOn) AddOnNotes(typedAddOn, scratch, result.Notes);
+  // Accepted, but worth knowing: a GS1 element whose companion is not in this symbol.
+  for (const std::string& w : scratch.LastWarnings())
+    result.Notes << QString::fromLatin1(w.data(), static_cast<qsizetype>(w.size()));
   return result;
 }
 

@@ -21,6 +21,7 @@ struct TValueInput {
   QString Text;
   QString AddOn;
   TBarcodeOptions Options;
+  bool GS1Strict = false;  // GS1-128: a missing companion identifier refuses the value
 };
 
 struct TValueNotes {

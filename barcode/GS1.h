@@ -23,14 +23,30 @@ struct TGS1Element {
 inline constexpr std::size_t GS1MaxDataChars = 48;
 
 // Parses "(01)09501101530003(17)250101(10)ABC123" into its elements, in the order given, and
-// checks each against the identifier table: length, character set, date, check digit. With
+// checks each against the identifier table: length, character set, dates, check digits,
+// code lists. In data, "\(" stands for "(" and "\\" for a backslash. With
 // completeCheckDigits an element given without its check digit gets it appended; a wrong
-// check digit is refused either way. Returns why the text is refused, naming the element
+// check digit is refused either way. Pairs of identifiers that must not stand together are
+// refused. Identifiers whose required companions are missing are accepted (a companion may
+// stand in another symbol of the label) with a warning each ("(21) ABC: needs (01), (03) or
+// (8006)"), or refused when strict. Returns why the text is refused, naming the element
 // ("(17) 251301: month 13"), or an empty string when it is accepted.
-std::string ParseGS1(std::string_view text, bool completeCheckDigits, std::vector<TGS1Element>& elements);
+std::string ParseGS1(std::string_view text, bool completeCheckDigits,
+                     std::vector<TGS1Element>& elements,
+                     std::vector<std::string>* warnings = nullptr, bool strict = false);
 
-// "(AI)data..." for the human-readable line.
-std::string GS1HumanReadable(const std::vector<TGS1Element>& elements);
+// "(AI)data..." for the human-readable line; escaped, so that ParseGS1 reads it back.
+std::string GS1HumanReadable(const std::vector<TGS1Element>& elements, bool escaped = false);
+
+// Data with "(" and backslash escaped for ParseGS1.
+std::string GS1EscapeData(std::string_view data);
+
+// "(01) 09501101530003 (10) ABC": elements as a person reads them.
+std::string GS1Bracketed(const std::vector<TGS1Element>& elements);
+
+// What a reader transmitted after "]C1" (GS between elements) in the same bracketed form,
+// or an empty string when it does not split into known identifiers.
+std::string GS1BracketedScan(std::string_view scan);
 
 // The Code 128 input: FNC1 first, then identifiers and data, with FNC1 after each element
 // that needs a separator and is not the last.

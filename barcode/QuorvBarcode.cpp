@@ -77,6 +77,12 @@ void TQuorvBarcode::SetStyle(TBarcodeStyle value) {
   Changed();
 }
 
+void TQuorvBarcode::SetGS1Strict(bool value) {
+  if (value == FGS1Strict) return;
+  FGS1Strict = value;
+  Changed();
+}
+
 void TQuorvBarcode::SetBearerBars(bool value) {
   if (value == FBearerBars) return;
   FBearerBars = value;

@@ -91,6 +91,10 @@ public:
   // ITF-14 only: the frame of bearer bars around the symbol and its quiet zones.
   bool BearerBars() const { return FBearerBars; }
   void SetBearerBars(bool value);
+  // GS1-128 only: refuse element strings whose required companions are missing, rather
+  // than accept them with a warning.
+  bool GS1Strict() const { return FGS1Strict; }
+  void SetGS1Strict(bool value);
   TNotifyEvent OnChange;
 
   void Changed();
@@ -110,6 +114,9 @@ public:
   // (Code 128, GS1-128, ITF-14): "(17) 251301: month 13". Empty when the text was accepted
   // or its style gives no reason.
   const std::string& LastRefusal() const { return FRefusal; }
+  // What the text steps of the last rendering accepted with a warning (GS1-128: an element
+  // whose required companion is missing). Empty when there was nothing to say.
+  const std::vector<std::string>& LastWarnings() const { return FWarnings; }
 
   // Whether the text, or an add-on the style draws, came with a character without a byte
   // (TSourceText::Unencodable): such a symbol is
@@ -207,6 +214,7 @@ private:
   bool VerifyGS1_128();
   std::string EncodeGS1_128() const;
   std::string GS1_128ScanText() const;
+  std::string GS1_128DisplayText() const;
   bool VerifyITF14();
   // ITF-14 pixels beyond the bars at each end of the run: quiet zone and bearer bar.
   std::int64_t ITF14EndPixels() const;
@@ -250,7 +258,9 @@ private:
   TPlatform* FPlatform = nullptr;
   bool FDrewSymbol = false;
   bool FBearerBars = true;
+  bool FGS1Strict = false;
   std::string FRefusal;
+  std::vector<std::string> FWarnings;
 };
 
 }  // namespace zimbrel

@@ -33,6 +33,8 @@ void PutText(TCanvas& canvas, I64 x, I64 y, const std::string& text) {
 
 std::string TQuorvBarcode::DisplayText() const {
   // Code 128 carries control characters, which a font would draw as boxes or not at all.
+  // GS1-128's working text escapes "(" in data; the line shows it as it is.
+  if (FStyle == bsGS1_128) return GS1_128DisplayText();
   if (FStyle != bsCode128) return FCode;
   std::string shown = FCode;
   for (char& c : shown) {

@@ -41,6 +41,7 @@ int UPCECheckDigit(int numberSystem, std::string_view d) {
 void TQuorvBarcode::PrepareText() {
   FCode = FText;
   FRefusal.clear();
+  FWarnings.clear();
   switch (FStyle) {
     case bsCode39:
     case bsCode128A:

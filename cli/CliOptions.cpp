@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "LabelsCommand.h"
+#include "ZplWriter.h"
 
 namespace zimbrel::cli {
 
@@ -123,6 +124,7 @@ QString FormatExtension(TOutputFormat format) {
     case TOutputFormat::Png: return QStringLiteral("png");
     case TOutputFormat::Svg: return QStringLiteral("svg");
     case TOutputFormat::Pdf: return QStringLiteral("pdf");
+    case TOutputFormat::Zpl: return QStringLiteral("zpl");
     case TOutputFormat::None: break;
   }
   return {};
@@ -130,7 +132,8 @@ QString FormatExtension(TOutputFormat format) {
 
 TOutputFormat FormatFromName(const QString& name) {
   const QString n = name.toLower();
-  for (TOutputFormat f : {TOutputFormat::Bmp, TOutputFormat::Png, TOutputFormat::Svg, TOutputFormat::Pdf})
+  for (TOutputFormat f : {TOutputFormat::Bmp, TOutputFormat::Png, TOutputFormat::Svg, TOutputFormat::Pdf,
+                          TOutputFormat::Zpl})
     if (n == FormatExtension(f)) return f;
   return TOutputFormat::None;
 }
@@ -150,6 +153,7 @@ std::optional<TBarcodeStyle> StyleFromName(const QString& name) {
 
 int TCliOptions::EffectiveDpi(TOutputFormat format) const {
   if (Dpi) return *Dpi;
+  if (format == TOutputFormat::Zpl) return labels::DefaultZplDpi;
   return format == TOutputFormat::Pdf ? DefaultPrinterDpi : DefaultBitmapDpi;
 }
 
@@ -183,8 +187,9 @@ TParseOutcome ParseCommandLine(const QStringList& arguments) {
 
   const QCommandLineOption output({"o", "output"},
                                   QStringLiteral("Write the symbol to FILE; the extension picks the format: .bmp, .png, "
-                                                 ".svg or .pdf; - writes to standard output in the --format given, PNG unless told "
-                                                 "(default: nothing is written)."),
+                                                 ".svg, .pdf or .zpl (ZPL II for thermal label printers); - writes to "
+                                                 "standard output, ZPL unless --format names another (default: nothing is "
+                                                 "written)."),
                                   QStringLiteral("FILE"));
   const QCommandLineOption style({"s", "style"}, QStringLiteral("The symbology: %1.").arg(styles) + DefaultNote("code39"),
                                  QStringLiteral("NAME"));
@@ -210,6 +215,11 @@ TParseOutcome ParseCommandLine(const QStringList& arguments) {
                                    QStringLiteral("Neither verify nor complete the check character (default: checked)."));
   const QCommandLineOption noBearer(QStringLiteral("no-bearer"),
                                     QStringLiteral("itf14: leave out the frame of bearer bars (default: drawn)."));
+  const QCommandLineOption gs1Strict(
+      QStringLiteral("gs1-strict"),
+      QStringLiteral("gs1-128: refuse an element whose required companion is missing, such as (10) without a GTIN "
+                     "(default: drawn, with a warning on standard error). Write \\( for a \"(\" in data and \\\\ "
+                     "for a backslash."));
   const QCommandLineOption barColor(QStringLiteral("bar-color"), QStringLiteral("Bar colour.") + DefaultNote("000000"),
                                     QStringLiteral("RRGGBB"));
   const QCommandLineOption bgColor(QStringLiteral("bg-color"), QStringLiteral("Background colour.") + DefaultNote("FFFFFF"),
@@ -220,9 +230,10 @@ TParseOutcome ParseCommandLine(const QStringList& arguments) {
                                     QStringLiteral("PT"));
   const QCommandLineOption dpi(QStringLiteral("dpi"),
                                QStringLiteral("Resolution in dots per inch: the bitmap's (default: %1), or the printer's "
-                                              "for PDF and labels (default: %2).")
+                                              "for PDF and labels (default: %2); a ZPL printer's 152, 203, 300 or 600 (default: %3).")
                                    .arg(DefaultBitmapDpi)
-                                   .arg(DefaultPrinterDpi),
+                                   .arg(DefaultPrinterDpi)
+                                   .arg(labels::DefaultZplDpi),
                                QStringLiteral("N"));
   const QCommandLineOption left(QStringLiteral("left"), QStringLiteral("PDF: distance from the left edge in millimetres.") + DefaultNote("10"),
                                 QStringLiteral("MM"));
@@ -241,18 +252,23 @@ TParseOutcome ParseCommandLine(const QStringList& arguments) {
                                  QStringLiteral("FILE"));
   const QCommandLineOption outDir(QStringLiteral("out-dir"), QStringLiteral("Batch: the directory the files go to (required with --batch)."),
                                   QStringLiteral("DIR"));
-  const QCommandLineOption format(QStringLiteral("format"), QStringLiteral("Batch, or -o -: bmp, png, svg or pdf.") + DefaultNote("png"),
+  const QCommandLineOption format(QStringLiteral("format"), QStringLiteral("Batch: bmp, png, svg or pdf; with -o -: these or zpl.") + DefaultNote("png"),
                                   QStringLiteral("FORMAT"));
   const QCommandLineOption jobs(QStringLiteral("jobs"),
                                 QStringLiteral("Batch: symbols drawn at once, 1 to %1 (default: one per processor core).")
                                     .arg(MaxJobs),
                                 QStringLiteral("N"));
+  const QCommandLineOption zplGraphic(
+      QStringLiteral("zpl-graphic"),
+      QStringLiteral("ZPL: send every symbol as a graphic of our own raster, so the printed dots are exactly "
+                     "ours (default: the printer's own barcode commands where it has the symbology)."));
   const std::array<const QCommandLineOption*, 19> valueOptions{&output, &style,    &addOn, &density,  &height, &rotation,
                                                               &align,  &barColor, &bgColor, &font,   &fontSize, &dpi,
                                                               &left,   &top,      &barWidth, &batch, &outDir,   &format,
                                                               &jobs};
   for (const QCommandLineOption* o : valueOptions) parser.addOption(*o);
-  for (const QCommandLineOption* o : {&noText, &noCheck, &noBearer, &explain, &verify}) parser.addOption(*o);
+  for (const QCommandLineOption* o : {&noText, &noCheck, &noBearer, &gs1Strict, &explain, &verify, &zplGraphic})
+    parser.addOption(*o);
   AddLabelsOptions(parser);
   parser.addPositionalArgument(QStringLiteral("TEXT"), QStringLiteral("The text to encode (none with --batch)."));
 
@@ -320,6 +336,9 @@ TParseOutcome ParseCommandLine(const QStringList& arguments) {
     o.BearerBars = !parser.isSet(noBearer);
     if (!o.BearerBars && o.Style != bsITF14)
       throw TUsageError(QStringLiteral("--no-bearer applies to the itf14 style only"));
+    o.GS1Strict = parser.isSet(gs1Strict);
+    if (o.GS1Strict && o.Style != bsGS1_128)
+      throw TUsageError(QStringLiteral("--gs1-strict applies to the gs1-128 style only"));
     if (parser.isSet(barColor)) o.BarColor = ParseColor(QStringLiteral("bar-color"), parser.value(barColor));
     if (parser.isSet(bgColor)) o.BackgroundColor = ParseColor(QStringLiteral("bg-color"), parser.value(bgColor));
     if (parser.isSet(font)) {
@@ -336,6 +355,7 @@ TParseOutcome ParseCommandLine(const QStringList& arguments) {
       o.BarWidthMM = ParseDouble(QStringLiteral("bar-width"), parser.value(barWidth), 0.0, MaxBarWidthMM, true);
     o.Explain = parser.isSet(explain);
     o.Verify = parser.isSet(verify);
+    o.ZplGraphic = parser.isSet(zplGraphic);
 
     if (WantsLabels(parser)) {
       const QString problem = ParseLabelsOptions(parser, o);
@@ -353,10 +373,14 @@ TParseOutcome ParseCommandLine(const QStringList& arguments) {
         throw TUsageError(QStringLiteral("--batch needs --out-dir DIR"));
       if (parser.isSet(output)) throw TUsageError(QStringLiteral("--output does not go with --batch; use --out-dir and --format"));
       if (o.Explain) throw TUsageError(QStringLiteral("--explain does not go with --batch"));
+      if (o.ZplGraphic) throw TUsageError(QStringLiteral("--zpl-graphic does not go with --batch"));
       o.OutDir = parser.value(outDir);
       if (parser.isSet(jobs)) o.Jobs = ParseInt(QStringLiteral("jobs"), parser.value(jobs), 1, MaxJobs);
       if (parser.isSet(format)) {
         o.BatchFormat = FormatFromName(parser.value(format).trimmed());
+        if (o.BatchFormat == TOutputFormat::Zpl)
+          throw TUsageError(QStringLiteral("--format zpl is not for batches: a ZPL file holds many labels; use "
+                                           "--labels --batch FILE -o FILE.zpl"));
         if (o.BatchFormat == TOutputFormat::None)
           throw TUsageError(QStringLiteral("--format must be bmp, png, svg or pdf, not \"%1\"").arg(parser.value(format)));
       }
@@ -375,17 +399,25 @@ TParseOutcome ParseCommandLine(const QStringList& arguments) {
     if (parser.isSet(output)) {
       o.Output = parser.value(output);
       if (o.Output.isEmpty()) throw TUsageError(QStringLiteral("--output needs a file name"));
-      // "-" is standard output, in the format --format names (PNG unless told).
-      o.Format = toStdout ? (parser.isSet(format) ? FormatFromName(parser.value(format).trimmed()) : TOutputFormat::Png)
+      // "-" is standard output: ZPL for a printer's pipe, or the format --format names.
+      o.Format = toStdout ? (parser.isSet(format) ? FormatFromName(parser.value(format).trimmed()) : TOutputFormat::Zpl)
                           : FormatFromName(QFileInfo(o.Output).suffix());
       if (toStdout && o.Format == TOutputFormat::None)
-        throw TUsageError(QStringLiteral("--format must be bmp, png, svg or pdf, not \"%1\"").arg(parser.value(format)));
+        throw TUsageError(QStringLiteral("--format must be bmp, png, svg, pdf or zpl, not \"%1\"").arg(parser.value(format)));
       if (toStdout && o.Verify) throw TUsageError(QStringLiteral("--verify needs --output FILE, not standard output"));
       if (o.Format == TOutputFormat::None)
-        throw TUsageError(QStringLiteral("cannot tell the format of \"%1\": use .bmp, .png, .svg or .pdf").arg(o.Output));
+        throw TUsageError(
+            QStringLiteral("cannot tell the format of \"%1\": use .bmp, .png, .svg, .pdf or .zpl").arg(o.Output));
+      if (o.Format == TOutputFormat::Zpl) {
+        if (o.Verify) throw TUsageError(QStringLiteral("--verify does not go with ZPL output"));
+        if (const std::string problem = labels::ZplDpiProblem(o.EffectiveDpi(o.Format)); !problem.empty())
+          throw TUsageError(QString::fromStdString(problem));
+      }
     } else if (o.Verify) {
       throw TUsageError(QStringLiteral("--verify needs --output FILE"));
     }
+    if (o.ZplGraphic && o.Format != TOutputFormat::Zpl)
+      throw TUsageError(QStringLiteral("--zpl-graphic goes with ZPL output (-o FILE.zpl)"));
     outcome.Kind = TParseOutcome::Run;
   } catch (const TUsageError& e) {
     outcome.Kind = TParseOutcome::UsageError;

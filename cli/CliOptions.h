@@ -15,7 +15,7 @@ namespace zimbrel::cli {
 
 struct TLabelsRequest;
 
-enum class TOutputFormat { None, Bmp, Png, Svg, Pdf };
+enum class TOutputFormat { None, Bmp, Png, Svg, Pdf, Zpl };
 
 // The file extension of a format, without the dot.
 QString FormatExtension(TOutputFormat format);
@@ -44,6 +44,7 @@ struct TCliOptions {
   bool ShowText = true;
   bool Check = true;
   bool BearerBars = true;  // itf14
+  bool GS1Strict = false;  // gs1-128: a missing companion identifier refuses the text
   TColor BarColor = clBlack;
   TColor BackgroundColor = clWhite;
   std::optional<std::string> FontFamily;  // Latin-1
@@ -57,6 +58,8 @@ struct TCliOptions {
   TOutputFormat Format = TOutputFormat::None;
   bool Explain = false;
   bool Verify = false;
+  // ZPL: every symbol as a graphic field of our raster instead of the printer's own command.
+  bool ZplGraphic = false;
 
   QString BatchFile;  // "-" is standard input
   QString OutDir;
@@ -67,7 +70,7 @@ struct TCliOptions {
   std::shared_ptr<const TLabelsRequest> Labels;
 
   bool IsBatch() const { return !BatchFile.isEmpty(); }
-  // The resolution of the output: the printer's for PDF, the bitmap's otherwise.
+  // The resolution of the output: the printer's for PDF and ZPL, the bitmap's otherwise.
   int EffectiveDpi(TOutputFormat format) const;
   int EffectiveJobs() const;
 };

@@ -30,6 +30,7 @@
 #include "QtPrinter.h"
 #include "ScanCheck.h"
 #include "SvgCanvas.h"
+#include "ZplWriter.h"
 
 namespace zimbrel::cli {
 
@@ -121,6 +122,7 @@ TRenderer::TRenderer(const TCliOptions& options) : FOptions(options) {
   FBarcode.SetFont(font);
   FBarcode.SetBarWidthMM(options.BarWidthMM);
   FBarcode.SetBearerBars(options.BearerBars);
+  FBarcode.SetGS1Strict(options.GS1Strict);
 }
 
 TOutcome TRenderer::CannotEncode(const QString& text, const std::string& reason) const {
@@ -173,6 +175,7 @@ TOutcome TRenderer::Render(const QString& text, const std::optional<std::string>
       case TOutputFormat::Png: return WriteRaster(text, fileName, format);
       case TOutputFormat::Svg: return WriteSvg(text, fileName);
       case TOutputFormat::Pdf: return WritePdf(text, fileName);
+      case TOutputFormat::Zpl: return WriteZpl(text, fileName);
       case TOutputFormat::None: break;
     }
     return {ExitUsage, QStringLiteral("no output format")};
@@ -248,6 +251,34 @@ TOutcome TRenderer::WritePdf(const QString& text, const QString& fileName) {
   const TOutcome saved = SaveAtomically(fileName, pdf, FDurable, FRefuseLinks);
   if (saved.Code != ExitOk || !FOptions.Verify) return saved;
   return VerifyPdf(fileName, symbol);
+}
+
+TOutcome TRenderer::WriteZpl(const QString& text, const QString& fileName) {
+  // The module the PDF has at this resolution: the density plus the bar width in dots.
+  const int dpi = FOptions.EffectiveDpi(TOutputFormat::Zpl);
+  const std::int32_t density = FBarcode.Density();
+  FBarcode.SetDensity(density + static_cast<std::int32_t>(std::lround(FOptions.BarWidthMM * dpi / 25.4)));
+  labels::TZplSettings settings;
+  settings.Graphic = FOptions.ZplGraphic;
+  settings.Note = [](const std::string& note) { std::fprintf(stderr, "zimbrel-cli: %s\n", note.c_str()); };
+  std::string zpl;
+  try {
+    zpl = labels::SymbolZpl(FBarcode, dpi, settings);
+  } catch (...) {
+    FBarcode.SetDensity(density);
+    throw;
+  }
+  FBarcode.SetDensity(density);
+  if (zpl.empty()) return NotDrawn(text);
+  const QByteArray bytes(zpl.data(), static_cast<qsizetype>(zpl.size()));
+  if (fileName == u"-") {
+    if (std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout) !=
+            static_cast<std::size_t>(bytes.size()) ||
+        std::fflush(stdout) != 0)
+      return {ExitOutput, QStringLiteral("cannot write standard output: %1").arg(QString::fromLocal8Bit(std::strerror(errno)))};
+    return {};
+  }
+  return SaveAtomically(fileName, bytes, FDurable, FRefuseLinks);
 }
 
 TOutcome TRenderer::VerifyImage(const QString& fileName, const QImage& image) const {

@@ -84,6 +84,7 @@ private:
   TOutcome WriteRaster(const QString& text, const QString& fileName, TOutputFormat format);
   TOutcome WriteSvg(const QString& text, const QString& fileName);
   TOutcome WritePdf(const QString& text, const QString& fileName);
+  TOutcome WriteZpl(const QString& text, const QString& fileName);
   TOutcome VerifyImage(const QString& fileName, const QImage& image) const;
   TOutcome VerifyPdf(const QString& fileName, const TRect& symbol) const;
 

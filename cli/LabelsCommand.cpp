@@ -11,6 +11,7 @@
 
 #include "CliOptions.h"
 #include "CliRender.h"
+#include "ZplWriter.h"
 
 namespace zimbrel::cli {
 
@@ -32,8 +33,9 @@ constexpr TOptionText LabelOptions[] = {
      "onto a print "
      "queue (--print). Records come from --batch FILE (TEXT or TEXT<TAB>CAPTION per line), --csv "
      "FILE or "
-     "--sequence. --dpi is the printer's resolution: 600 by default, 203 or 300 for thermal "
-     "printers."},
+     "--sequence. -o FILE.zpl (or - for standard output) writes ZPL II for thermal label printers, "
+     "one label per block. --dpi is the printer's resolution: 600 by default, 203 for ZPL (152, "
+     "203, 300 or 600)."},
     {"list-layouts", nullptr, "Print the built-in label layouts and exit."},
     {"layout", "NAME",
      "Labels: a built-in layout (see --list-layouts); the options below change its numbers."},
@@ -73,7 +75,11 @@ constexpr TOptionText LabelOptions[] = {
      "is reported and its label left empty (skip; the exit code is then 1)."},
     {"print", nullptr, "Labels: send the labels to a print queue as one job instead of a file."},
     {"printer", "NAME",
-     "Labels: the print queue for --print (default: the system's default queue)."},
+     "Labels: the print queue for --print (default: the system's default queue). A queue whose "
+     "make and model names a ZPL printer gets ZPL II as a raw job."},
+    {"zpl", nullptr,
+     "Labels: --print sends ZPL II as a raw job, for a queue that takes ZPL whatever its make and "
+     "model says."},
 };
 
 QString Name(const TOptionText& o) {
@@ -301,6 +307,10 @@ QString ParseLabelsOptions(const QCommandLineParser& parser, TCliOptions& o) {
       return QStringLiteral("the records' file needs a name, or - for standard input");
 
     request->Print = isSet("print");
+    request->ForceZpl = isSet("zpl");
+    request->ZplGraphic = o.ZplGraphic;
+    request->DpiGiven = o.Dpi.has_value();
+    if (request->ForceZpl && !request->Print) return QStringLiteral("--zpl goes with --print");
     if (isSet("printer")) {
       if (!request->Print) return QStringLiteral("--printer goes with --print");
       request->Printer = parser.value(QStringLiteral("printer"));
@@ -310,11 +320,21 @@ QString ParseLabelsOptions(const QCommandLineParser& parser, TCliOptions& o) {
     if (!request->Print) {
       if (!parser.isSet(QStringLiteral("output")) ||
           parser.value(QStringLiteral("output")).isEmpty())
-        return QStringLiteral("--labels needs --output FILE.pdf or --print");
+        return QStringLiteral("--labels needs --output FILE.pdf, --output FILE.zpl or --print");
       request->Output = parser.value(QStringLiteral("output"));
-      if (QFileInfo(request->Output).suffix().toLower() != u"pdf")
-        return QStringLiteral("labels are written as PDF: name the file FILE.pdf, not \"%1\"")
+      const QString suffix = QFileInfo(request->Output).suffix().toLower();
+      request->Zpl = suffix == u"zpl" || request->Output == u"-";
+      if (suffix != u"pdf" && !request->Zpl)
+        return QStringLiteral(
+                   "labels are written as PDF or ZPL: name the file FILE.pdf or FILE.zpl, not \"%1\"")
             .arg(request->Output);
+      if (request->ZplGraphic && !request->Zpl)
+        return QStringLiteral("--zpl-graphic goes with ZPL output (-o FILE.zpl)");
+    }
+    if (request->Zpl || request->ForceZpl) {
+      if (!request->DpiGiven) job.Dpi = DefaultZplDpi;
+      if (const std::string problem = ZplDpiProblem(job.Dpi); !problem.empty())
+        return QString::fromStdString(problem);
     }
   } catch (const TBadOption& e) {
     return e.Message();
@@ -372,8 +392,25 @@ int RunLabels(const TCliOptions& options, std::FILE* out, std::FILE* err) {
       bar.Clear();
       Say(err, message + "; its label is left empty");
     };
-    const TJobResult result = r.Print ? PrintLabels(r.Job, *source, r.Printer, callbacks)
-                                      : ExportLabelsPdf(r.Job, *source, r.Output, callbacks);
+    TZplSettings zpl;
+    zpl.Graphic = r.ZplGraphic;
+    zpl.Note = [&bar, err](const std::string& note) {
+      bar.Clear();
+      Say(err, note);
+    };
+    const bool printZpl =
+        r.Print && (r.ForceZpl || r.ZplGraphic || QueueTakesZpl(r.Printer));
+    TLabelJob job = r.Job;
+    if (printZpl && !r.DpiGiven) job.Dpi = DefaultZplDpi;
+    if (printZpl) {
+      if (const std::string problem = ZplDpiProblem(job.Dpi); !problem.empty())
+        throw ELabelUsage(problem);
+    }
+    const TJobResult result =
+        printZpl  ? PrintLabelsZpl(job, *source, r.Printer, r.ForceZpl, zpl, callbacks)
+        : r.Print ? PrintLabels(job, *source, r.Printer, callbacks)
+        : r.Zpl   ? ExportLabelsZpl(job, *source, r.Output, zpl, callbacks)
+                  : ExportLabelsPdf(job, *source, r.Output, callbacks);
     bar.Clear();
     if (result.Skipped > 0) {
       Say(err, std::to_string(result.Skipped) + " of " + std::to_string(result.Records) +

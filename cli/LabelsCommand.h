@@ -25,9 +25,13 @@ struct TLabelsRequest {
   std::optional<std::string> CaptionColumn;
   std::optional<char> Delimiter;  // none: the header tells
   labels::TSequence Numbers;
-  QString Output;  // a PDF file, unless printing
+  QString Output;  // a PDF or ZPL file ("-": ZPL to standard output), unless printing
+  bool Zpl = false;  // the output is ZPL
   bool Print = false;
-  QString Printer;  // empty: the default queue
+  QString Printer;         // empty: the default queue
+  bool ForceZpl = false;   // --print sends ZPL whatever the queue says it is
+  bool ZplGraphic = false;  // ZPL labels as graphics of our raster
+  bool DpiGiven = false;
 };
 
 // Adds the labels' options to the command line.

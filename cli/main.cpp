@@ -20,6 +20,12 @@ void QuietQtNotes(QtMsgType type, const QMessageLogContext&, const QString& mess
 
 void Fail(const QString& message) { std::fprintf(stderr, "zimbrel-cli: %s\n", message.toLocal8Bit().constData()); }
 
+// What the engine accepted with a warning (a GS1 element without its companion): said on
+// standard error, the symbol still made.
+void Warn(const zimbrel::TQuorvBarcode& barcode) {
+  for (const std::string& w : barcode.LastWarnings()) std::fprintf(stderr, "zimbrel-cli: warning: %s\n", w.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -62,6 +68,7 @@ int main(int argc, char** argv) {
       return explained.Code;
     }
     if (options.Explain) std::fputs(lines.c_str(), stdout);
+    Warn(renderer.Component());
     return ExitOk;
   }
   const TOutcome rendered = renderer.Render(options.Text, options.TextBytes, options.Output, options.Format);
@@ -69,5 +76,6 @@ int main(int argc, char** argv) {
   if (options.Explain && renderer.Component().LastRenderingDrewSymbol())
     std::fputs(renderer.ExplainLastRendering().c_str(), stdout);
   if (rendered.Code != ExitOk) Fail(rendered.Message);
+  else Warn(renderer.Component());
   return rendered.Code;
 }

@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include "GS1.h"
+
 #define ZX_USE_UTF8 1
 #include <ZXing/ReadBarcode.h>
 
@@ -96,14 +98,28 @@ bool ScanMatches(const TScanResult& result, const TScanExpectation& expected) {
          result.AddOn == expected.AddOn;
 }
 
+namespace {
+
+// GS1 data as a person reads it, "(01) 09501101530003 (10) ABC", rather than the run of
+// digits and separators a reader sends.
+QString Shown(const std::string& symbology, const std::string& text) {
+  if (symbology == "GS1-128") {
+    const std::string bracketed = GS1BracketedScan(text);
+    if (!bracketed.empty()) return Latin1(bracketed);
+  }
+  return Latin1(text);
+}
+
+}  // namespace
+
 QString ScanStatusText(const TScanResult& result, const TScanExpectation& expected) {
   if (!result.Found) return QStringLiteral("Does not scan: no reader finds a symbol in this picture");
   const bool matches = ScanMatches(result, expected);
   const std::string& symbology = matches ? expected.Symbology : result.Symbology;
-  QString line = QStringLiteral("Scans as %1: %2").arg(Latin1(symbology), Latin1(result.Text));
+  QString line = QStringLiteral("Scans as %1: %2").arg(Latin1(symbology), Shown(symbology, result.Text));
   if (!result.AddOn.empty()) line += QStringLiteral(" + ") + Latin1(result.AddOn);
   if (!matches) {
-    line += QStringLiteral(" (expected %1: %2").arg(Latin1(expected.Symbology), Latin1(expected.Text));
+    line += QStringLiteral(" (expected %1: %2").arg(Latin1(expected.Symbology), Shown(expected.Symbology, expected.Text));
     if (!expected.AddOn.empty()) line += QStringLiteral(" + ") + Latin1(expected.AddOn);
     line += QLatin1Char(')');
   }

@@ -15,10 +15,16 @@ package_pkgs=(dpkg-dev file)
 bench_pkgs=(libbenchmark-dev libzint-dev zint hyperfine time barcode ghostscript)
 fuzz_pkgs=(clang libclang-rt-14-dev)
 
+# The independent checkers (GS1 linter, ZPL renderer) run in Node.js from npm. A machine may
+# already have a Node.js whose package carries npm itself and conflicts with Debian's npm:
+# then it is used as it is.
+node_pkgs=()
+if ! command -v node >/dev/null || ! command -v npm >/dev/null; then node_pkgs=(nodejs npm); fi
+
 pkgs=("${build_pkgs[@]}")
 case "$what" in
   run) pkgs+=("${run_pkgs[@]}") ;;
-  test) pkgs+=("${run_pkgs[@]}" "${test_pkgs[@]}" "${package_pkgs[@]}") ;;
+  test) pkgs+=("${run_pkgs[@]}" "${test_pkgs[@]}" "${node_pkgs[@]}" "${package_pkgs[@]}") ;;
   package) pkgs+=("${run_pkgs[@]}" "${package_pkgs[@]}") ;;
   bench) pkgs+=("${run_pkgs[@]}" "${bench_pkgs[@]}") ;;
   fuzz) pkgs+=("${run_pkgs[@]}" "${test_pkgs[@]}" "${fuzz_pkgs[@]}") ;;

@@ -349,7 +349,12 @@ private slots:
     W().EValue->setText(QStringLiteral("(17)251301"));
     QCOMPARE(W().ScanLine->text(), QStringLiteral("Does not scan: (17) 251301: month 13"));
     W().EValue->setText(QStringLiteral("(01)09501101530003(10)AB(21)7"));
-    QCOMPARE(W().ScanLine->text(), QStringLiteral("Scans as GS1-128: 0109501101530003" "10AB\\x1D" "217"));
+    QCOMPARE(W().ScanLine->text(), QStringLiteral("Scans as GS1-128: (01) 09501101530003 (10) AB (21) 7"));
+    QCOMPARE(W().EValue->toolTip().contains(QStringLiteral("\\(")), true);
+    // Accepted with a warning: the batch wants its GTIN.
+    W().EValue->setText(QStringLiteral("(10)AB"));
+    QCOMPARE(W().ScanLine->text(),
+             QStringLiteral("Scans as GS1-128: (10) AB \u2014 (10) AB: needs (01), (02), (03), (8006) or (8026)"));
     W().RGStyleItems->button(bsITF14)->click();
     W().EValue->setText(QStringLiteral("1234567890123"));
     QCOMPARE(W().ScanLine->text(), QStringLiteral("Scans as ITF-14: 12345678901231 \u2014 check character '1' appended"));

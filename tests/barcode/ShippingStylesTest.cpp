@@ -230,8 +230,8 @@ const TGS1Valid GS1ValidRows[] = {
     {11, "(11)000229(20)07(30)5", "(11)000229(20)07(30)5", "110002292007305", "29 February in a leap year"},
     {12, "(8020)ABC!%&')*+,-./:;<=>?_z", "(8020)ABC!%&')*+,-./:;<=>?_z", "8020ABC!%&')*+,-./:;<=>?_z",
      "every punctuation mark GS1 allows but \"(\", which opens an identifier"},
-    {13, "(240)A(241)B(250)C(251)D(401)E(403)F", "(240)A(241)B(250)C(251)D(401)E(403)F",
-     "240A\x1D" "241B\x1D" "250C\x1D" "251D\x1D" "401E\x1D" "403F", "", true},
+    {13, "(240)A(241)B(250)C(251)D(401)12E(403)F", "(240)A(241)B(250)C(251)D(401)12E(403)F",
+     "240A\x1D" "241B\x1D" "250C\x1D" "251D\x1D" "40112E\x1D" "403F", "", true},
     {14, "(13)251130(12)260101(16)240229(22)V1(422)276", "(13)251130(12)260101(16)240229(22)V1(422)276",
      "1325113012260101162402292" "2V1\x1D" "422276", ""},
 };
@@ -307,9 +307,14 @@ TEST(GS1_128, RefusalsNameTheElement) {
       {17, "(10)AB#", true, "(10) AB#: \"#\" is not allowed in GS1 data"},
       {18, "(10)A\x1D" "B", true, "(10) A\x1D" "B: byte \\x1D is not allowed in GS1 data"},
       {19, "(30)12A", true, "(30) 12A: only digits are allowed, not \"A\""},
-      {20, "(30)123456789", true, "(30) 123456789: at most 8 characters, 9 given"},
-      {21, "(99)1", true, "(99): unknown application identifier"},
+      {20, "(30)123456789", true, "(30) 123456789: at most 8 digits, 9 given"},
+      {21, "(89)1", true, "(89): unknown application identifier"},
       {22, "(3170)123456", true, "(3170): unknown application identifier"},
+      {35, "(3106)123456", true, "(3106): the last digit places the decimal point and is 0 to 5"},
+      {36, "(421)0001234", true, "(421) 0001234: 000 is not an ISO 3166 country code"},
+      {37, "(01)09501101530003(02)09501101530003", true, "(01) and (02) must not appear together"},
+      {38, "(10)A(10)B", true, "(10) is given twice with different data"},
+      {39, "(90)A\\B", true, "(90) A\\B: \"\\\" is not allowed in GS1 data"},
       {23, "(3103)12345", true, "(3103) 12345: 6 digits needed, 5 given"},
       {24, "(1)23", true, "(1): an application identifier is 2 to 4 digits"},
       {25, "(0A)1", true, "(0A): an application identifier is 2 to 4 digits"},
@@ -318,8 +323,8 @@ TEST(GS1_128, RefusalsNameTheElement) {
       {28, "(10)AB(21", true, "(21: the closing parenthesis is missing"},
       {29, "0109501101530003", true, "the text must start with an application identifier in parentheses, such as (01)"},
       {30, "", true, "no element string given, such as (01)09501101530003"},
-      {31, "(421)12ABC", true, "(421) 12ABC: it must start with a 3-digit country code"},
-      {32, "(421)528", true, "(421) 528: no postal code after the country code"},
+      {31, "(421)12ABC", true, "(421) 12ABC: only digits are allowed, not \"A\""},
+      {32, "(421)528", true, "(421) 528: at least 4 characters, 3 given"},
       {33, "(20)7", true, "(20) 7: 2 digits needed, 1 given"},
       {34, "(10)12345678901234567890(21)12345678901234567890(22)1", true,
        "the element strings take 49 data characters (identifiers, data and separators); at most 48 fit one symbol"},
@@ -332,6 +337,57 @@ TEST(GS1_128, RefusalsNameTheElement) {
   }
   // Exactly 48 fit: identifiers, data and the two separators.
   EXPECT_TRUE(Encode(bsGS1_128, "(10)12345678901234567890(21)1234567890123456789(22)1").Accepted);
+}
+
+// "\(" puts a parenthesis into data; the symbol, the reader and the line under the bars
+// carry it as it is, and the working text keeps the escape so that it parses again.
+TEST(GS1_128, EscapedParenthesisIsData) {
+  TQuorvBarcode bc;
+  bc.SetStyle(bsGS1_128);
+  bc.SetText("(01)09501101530003(90)A\\(B)\\\\(10)X");
+  std::string encoded;
+  ASSERT_FALSE(test::RunTextSteps(bc, encoded)) << "a backslash is no GS1 character";
+  bc.SetText("(01)09501101530003(90)A\\(B)(10)X");
+  ASSERT_TRUE(test::RunTextSteps(bc, encoded)) << bc.LastRefusal();
+  EXPECT_EQ(bc.Code(), "(01)09501101530003(90)A\\(B)(10)X");
+  EXPECT_EQ(bc.DisplayText(), "(01)09501101530003(90)A(B)(10)X");
+  EXPECT_EQ(bc.ExpectedScan().Text, "010950110153000390A(B)\x1D" "10X");
+  EXPECT_EQ(GS1BracketedScan(bc.ExpectedScan().Text), "(01) 09501101530003 (90) A(B) (10) X");
+}
+
+// A missing companion is a warning that names it; strict makes it the refusal.
+TEST(GS1_128, MissingCompanionsWarnOrRefuse) {
+  struct TRow {
+    std::string Text;
+    std::string Warning;
+  };
+  const TRow rows[] = {
+      {"(02)09501101530003(10)A", "(02) 09501101530003: needs (37)"},
+      {"(21)123", "(21) 123: needs (01), (03) or (8006)"},
+      {"(10)ABC", "(10) ABC: needs (01), (02), (03), (8006) or (8026)"},
+      {"(01)09501101530003(250)A", "(250) A: needs (21)"},
+      {"(8041)123456789012345(01)09501101530003", "(8041) 123456789012345: needs (01) with (21) with (8040)"},
+  };
+  for (const TRow& r : rows) {
+    SCOPED_TRACE(r.Text);
+    TQuorvBarcode bc;
+    bc.SetStyle(bsGS1_128);
+    bc.SetText(r.Text);
+    std::string encoded;
+    ASSERT_TRUE(test::RunTextSteps(bc, encoded)) << bc.LastRefusal();
+    ASSERT_FALSE(bc.LastWarnings().empty());
+    EXPECT_EQ(bc.LastWarnings().front(), r.Warning);
+    bc.SetGS1Strict(true);
+    EXPECT_FALSE(test::RunTextSteps(bc, encoded));
+    EXPECT_EQ(bc.LastRefusal(), r.Warning);
+    EXPECT_TRUE(bc.LastWarnings().empty());
+  }
+  TQuorvBarcode bc;
+  bc.SetStyle(bsGS1_128);
+  bc.SetGS1Strict(true);
+  bc.SetText("(01)09501101530003(21)A(10)B");
+  std::string encoded;
+  EXPECT_TRUE(test::RunTextSteps(bc, encoded)) << bc.LastRefusal();
 }
 
 TEST(ITF14, CheckDigits) {

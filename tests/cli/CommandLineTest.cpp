@@ -264,7 +264,7 @@ TEST(CommandLine, FullDevice) {
   }
 }
 
-// -o - writes the symbol to standard output, in the format --format names (PNG unless told),
+// -o - writes the symbol to standard output, in the format --format names (ZPL unless told),
 // and nothing else goes there; it reads back like a file.
 TEST(CommandLine, StandardOutput) {
   QTemporaryDir dir;
@@ -273,7 +273,7 @@ TEST(CommandLine, StandardOutput) {
     QStringList Format;
     const char* Magic;
     const char* Name;
-  } cases[] = {{{}, "\x89PNG", "out.png"}, {{"--format", "bmp"}, "BM", "out.bmp"}, {{"--format", "svg"}, "<?xml", "out.svg"}};
+  } cases[] = {{{"--format", "png"}, "\x89PNG", "out.png"}, {{"--format", "bmp"}, "BM", "out.bmp"}, {{"--format", "svg"}, "<?xml", "out.svg"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     QProcess process;

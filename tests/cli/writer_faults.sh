@@ -85,6 +85,19 @@ for spec in "0 1:1" "0 1:400" "20000 1:400"; do
   only "$d" sheet.pdf expected
 done
 
+# The same for a ZPL job.
+d="$work/labels-zpl"
+mkdir -p "$d"
+head -c 5000 /dev/urandom >"$d/sheet.zpl"
+cp "$d/sheet.zpl" "$d/expected"
+for after in 0 3000; do
+  out="$(cd "$d" && full "$after" "$cli" --labels --layout roll-50x25 --sequence 1:100 -s code128 -o sheet.zpl 2>&1)"
+  code=$?
+  [ $code -eq 3 ] && grep -q "No space left on device" <<<"$out" || fail "a ZPL job on a full disk gave $code: $out"
+done
+cmp -s "$d/sheet.zpl" "$d/expected" || fail "a ZPL job changed the old file"
+only "$d" sheet.zpl expected
+
 # A batch on a disk with room for a few files: it stops at the first full write with one
 # message and a summary, and every file it left is whole.
 d="$work/batch"

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "Decoder.h"
+#include "GS1.h"
 #include "QtCanvas.h"
 #include "RenderHelpers.h"
 #include "ScanCheck.h"
@@ -144,6 +145,65 @@ TEST(ShippingSymbols, ITF14BearerBarsAndZbar) {
     ASSERT_TRUE(z.Ran) << z.Errors;
     EXPECT_EQ(z.Symbols, std::vector<std::string>{"I2/5:15400141288763"}) << z.Errors;
   }
+}
+
+// One element string of each family of identifiers, as a reader sends it after ]C1: the
+// reader's bytes split back into the same elements, separators where the table wants them.
+TEST(ShippingSymbols, GS1FamiliesReadBack) {
+  const char* const texts[] = {
+      "(00)095011015300000003",                                  // SSCC
+      "(01)09501101530003(17)251200(10)A\\(1)",                  // GTIN, date with day 00, "(" in data
+      "(02)09501101530003(37)12(00)095011015300000003",          // contained trade items
+      "(03)09501101530003(21)S1(242)12",                         // made to order
+      "(01)09501101530003(235)T-1(240)X(241)Y(243)Z",            // product identification
+      "(253)0950110153007DOC1(254)X(255)0950110153007123",       // GDTI, GCN
+      "(01)09501101530003(3103)001250(3305)000001(30)5",         // measures
+      "(255)0950110153007(3900)1995",                            // amount payable
+      "(415)0950110153007(8020)R(3912)978123(12)251231",         // currency, due date
+      "(255)0950110153007(3940)1000",                            // coupon
+      "(401)0950ABC(402)09501101530000014",                      // consignment, shipment
+      "(410)0950110153007(415)0950110153007(8020)REF",           // GLNs, payment slip
+      "(421)2761234(422)276(423)276528(427)BY",                  // countries
+      "(4309)01234567890123456789(4321)1(4307)DE",              // address and transport
+      "(00)095011015300000003(4330)000250-(4324)2512311200",     // temperatures, delivery times
+      "(01)09501101530003(7003)2512312359(7007)251201251231",    // expiry time, date range
+      "(01)09501101530003(7030)999PROC(7040)1AB_",               // processors, importer index
+      "(01)09501101530003(710)PZN1(7230)XXCERT",                 // healthcare numbers, certification
+      "(8018)095011015300000003(7250)19991231(7258)1/2",  // patient
+      "(01)09501101530003(8001)12345123123012(8005)000150",      // roll products
+      "(8003)00950110153007ASSET(8004)0950ASSET1",               // GRAI, GIAI
+      "(8006)095011015300030102(8008)2512311230",                // ITIP, production time
+      "(8007)GB82WEST12345698765432(415)0950110153007",          // IBAN
+      "(8010)0950#-/(8011)12",                                   // CPID
+      "(8013)1987654Ad4X4bL5ttr2310c2K",                         // GMN
+      "(8017)095011015300000003(8019)123(8030)AB-_",             // GSRN, digital signature
+      "(01)09501101530003(21)1(8040)123456789012345",            // newest identifiers
+      "(91)INTERNAL(99)X(90)AGREED",                             // company internal
+  };
+  TQtPlatform platform;
+  int read = 0;
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    std::vector<TGS1Element> elements;
+    ASSERT_EQ(ParseGS1(text, false, elements), "");
+    TSymbolSettings s;
+    s.Style = bsGS1_128;
+    s.Text = text;
+    s.Check = true;
+    s.Density = 2;
+    TQuorvBarcode barcode;
+    barcode.SetPlatform(&platform);
+    Apply(barcode, s);
+    const QImage image = Pad(BitmapImage(*barcode.GetBitmap()).copy(), 20, Qt::white);
+    ASSERT_TRUE(barcode.LastRenderingDrewSymbol()) << barcode.LastRefusal();
+    const TDecoded decoded = Decode(image);
+    ASSERT_TRUE(decoded.Valid) << decoded.Error;
+    EXPECT_EQ(decoded.SymbologyIdentifier, "]C1");
+    EXPECT_EQ(decoded.Bytes, barcode.ExpectedScan().Text);
+    EXPECT_EQ(GS1BracketedScan(decoded.Bytes), GS1Bracketed(elements));
+    if (decoded.Valid && decoded.Bytes == barcode.ExpectedScan().Text) ++read;
+  }
+  std::printf("GS1 families read back with ]C1: %d of %zu\n", read, std::size(texts));
 }
 
 }  // namespace

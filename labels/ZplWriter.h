@@ -1,0 +1,148 @@
+// Labels as ZPL II for thermal label printers: one ^XA ... ^XZ block per label, at the label's
+// size in the printer's dots. Symbols the printer knows are sent as its own barcode commands
+// with our module in whole dots, so that files stay small and the printer draws the same bars;
+// anything else, and everything when asked, as a graphic field of our own raster.
+#pragma once
+
+#include <QIODevice>
+#include <QString>
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "LabelDrawer.h"
+#include "LabelJob.h"
+#include "QtCanvas.h"
+#include "RasterCanvas.h"
+#include "ZplGraphic.h"
+
+namespace zimbrel::labels {
+
+inline constexpr int DefaultZplDpi = 203;
+
+// The resolutions that ZPL printers' heads have.
+bool IsZplDpi(int dpi);
+// Why a resolution cannot be a ZPL printer's, or an empty text.
+std::string ZplDpiProblem(int dpi);
+// The widest label a 4-inch printer head prints at a resolution, in dots (832 at 203 dpi).
+int ZplHeadDots(int dpi);
+
+// Where a drawing's bars lie, by module, width and height (see TZplWriter).
+using TBarsKey = std::array<int, 3>;
+struct TBarsBox {
+  int Left = 0, Top = 0, Right = 0, Bottom = 0;
+  int ShortestBar = 0;
+};
+using TBarsCache = std::map<TBarsKey, TBarsBox>;
+
+struct TZplSettings {
+  // Every label as a graphic field: the printed dots are exactly our raster.
+  bool Graphic = false;
+  // Told once for each distinct note: a symbol sent as a graphic instead of the printer's own
+  // barcode command, a label wider than the printer's head.
+  std::function<void(const std::string&)> Note;
+};
+
+// The pieces a ZPL label is made of, in dots from the label home; a design's objects map onto
+// them (symbols, text in the printer's scalable font, boxes and lines, pictures as graphics).
+enum class TZplAlign { Left, Center, Right };
+// One line of UTF-8 text in the scalable font ^A0, `height` dots tall, aligned in a block of
+// `width` dots (^FB); the data hex-escaped.
+void AppendZplText(std::string& out, long long x, long long y, long long width, int height,
+                   TZplAlign align, std::string_view utf8);
+// A frame of a thickness (^GB); a thickness of half the smaller side or more fills it, and a box
+// one dot high or wide is a line.
+void AppendZplBox(std::string& out, long long x, long long y, long long width, long long height,
+                  long long thickness);
+// A picture as a graphic field: every colour but white and the background prints.
+void AppendZplGraphic(std::string& out, long long x, long long y, const TRasterPicture& picture,
+                      TColor background, TGraphicEncoder& encoder, std::string& scratch);
+// The symbol prepared in the component, drawn in `symbol` (dots of the label), as the printer's
+// own barcode command with the module in dots and the same symbol characters. Nothing, with the
+// reason in `why`, when ZPL cannot draw exactly this symbol (then send it as a graphic).
+std::optional<std::string> ZplNativeSymbol(TQuorvBarcode& b, TCanvas& measure, const TRect& symbol,
+                                           int module, int homeX, int homeY, TBarsCache* cache,
+                                           std::string& why);
+
+// A label job's labels as ZPL: used by the label job and by a single symbol.
+class TZplWriter {
+ public:
+  // The layout's label size is the ZPL label's size; labels of a sheet become one block each.
+  // Throws ELabelUsage for a resolution that is not a ZPL printer's.
+  TZplWriter(const TLabelLayout& layout, const TLabelLook& look, int dpi,
+             const TZplSettings& settings);
+  ~TZplWriter();
+  TZplWriter(const TZplWriter&) = delete;
+  TZplWriter& operator=(const TZplWriter&) = delete;
+
+  // Appends one record's label, printed `copies` times (^PQ). Throws ELabelData or
+  // EBarcodeError when the record cannot become a label.
+  void AppendLabel(std::string& out, const std::string& text, const std::string& caption,
+                   int copies);
+  // Appends an empty label: the printer feeds it blank.
+  void AppendBlank(std::string& out, int copies = 1);
+
+  int WidthDots() const { return FWidth; }
+  int HeightDots() const { return FHeight; }
+
+ private:
+  void Note(const std::string& note);
+  void Header(std::string& out) const;
+  void Footer(std::string& out, int copies) const;
+  // The whole label as our raster, in one graphic field.
+  void AppendGraphic(std::string& out, const TPlacedLabel& placed);
+
+  TLabelLayout FLayout;  // one label, as a roll of that label
+  TLabelLook FLook;
+  int FDpi;
+  TZplSettings FSettings;
+  int FWidth = 0;
+  int FHeight = 0;
+  int FHomeX = 0;  // ^LH: the offset's part that ZPL's label home can carry
+  int FHomeY = 0;
+  TTextCache FCache;
+  TRasterCanvas FCanvas;
+  TLabelDrawer FDrawer;
+  TRasterPicture FPicture;
+  std::string FBits;  // the picture packed one bit a dot
+  TGraphicEncoder FEncoder;
+  std::set<std::string> FNotes;
+  TBarsCache FBars;
+};
+
+// One symbol as a ZPL label the size of its drawing. The component holds the symbol (text,
+// style, density in dots, rotation); it is drawn at the resolution. Empty when the text gives
+// no symbol (the component says why). Notes as for labels.
+std::string SymbolZpl(TQuorvBarcode& barcode, int dpi, const TZplSettings& settings);
+
+// The job as ZPL into a device, label by label. A record that cannot be used throws
+// ELabelData naming it (unless skipped); skipped labels (--skip) and left-out records are fed
+// as blank labels.
+TJobResult WriteLabelsZpl(const TLabelJob& job, TRecordSource& source, QIODevice& out,
+                          const TZplSettings& settings, const TJobCallbacks& callbacks = {});
+
+// The ZPL file appears complete, or not at all; "-" writes standard output, only once the
+// whole job has been made. Throws ELabelOutput when it cannot be written.
+TJobResult ExportLabelsZpl(const TLabelJob& job, TRecordSource& source, const QString& fileName,
+                           const TZplSettings& settings, const TJobCallbacks& callbacks = {});
+
+// Whether a queue's make and model names a printer that takes ZPL.
+bool IsZplMakeAndModel(const std::string& makeAndModel);
+
+// Sends the job's ZPL to a queue as one raw job, once every label has been made. Refuses a
+// queue that is unknown, stopped or not accepting jobs, and one that is not a ZPL printer by
+// its make and model unless `forceZpl`. Throws ELabelOutput.
+TJobResult PrintLabelsZpl(const TLabelJob& job, TRecordSource& source, const QString& queue,
+                          bool forceZpl, const TZplSettings& settings,
+                          const TJobCallbacks& callbacks = {});
+
+// Whether a queue is a ZPL printer by its make and model; false for an unknown queue.
+bool QueueTakesZpl(const QString& queue);
+// A queue's make and model; empty for an unknown queue or when the print service is missing.
+std::string QueueMakeAndModel(const QString& queue);
+
+}  // namespace zimbrel::labels
