@@ -22,7 +22,8 @@ std::vector<int> ReadBack(const std::string& tokens) {
   for (const std::string& name : names) {
     if (name.size() == 1) {
       units.push_back(static_cast<unsigned char>(name[0]));
-    } else if (name.size() == 2 && name[0] >= '0' && name[0] <= '9' && name[1] >= '0' && name[1] <= '9') {
+    } else if (name.size() == 2 && name[0] >= '0' && name[0] <= '9' && name[1] >= '0' &&
+               name[1] <= '9') {
       units.push_back(name[0]);
       units.push_back(name[1]);
     } else if (name == "FNC1") {
@@ -85,10 +86,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string scanned;
   for (std::size_t i = 1; i < units.size(); ++i)
     scanned += units[i] == Code128FNC1Unit ? '\x1D' : static_cast<char>(units[i]);
-  if (units.empty() || units[0] != Code128FNC1Unit || scanned != GS1ScanText(elements)) std::abort();
+  if (units.empty() || units[0] != Code128FNC1Unit || scanned != GS1ScanText(elements))
+    std::abort();
   // Re-parsing the human-readable form gives the same elements.
   std::vector<TGS1Element> again;
-  if (!ParseGS1(GS1HumanReadable(elements), false, again).empty() || again.size() != elements.size()) std::abort();
+  if (!ParseGS1(GS1HumanReadable(elements), false, again).empty() ||
+      again.size() != elements.size())
+    std::abort();
   for (std::size_t i = 0; i < again.size(); ++i)
     if (again[i].AI != elements[i].AI || again[i].Data != elements[i].Data) std::abort();
   return 0;

@@ -37,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string column = std::to_string(1 + data[1] % 4);
         const std::optional<char> delimiter =
             kind == 0 ? std::nullopt : std::optional<char>(";,\t|"[data[1] % 4]);
-        TCsvSource source(in, column, data[1] & 0x40 ? std::optional<std::string>("2") : std::nullopt, delimiter);
+        TCsvSource source(
+            in, column, data[1] & 0x40 ? std::optional<std::string>("2") : std::nullopt, delimiter);
         Drain(source);
         break;
       }
@@ -64,8 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::getline(in, grid);
         std::getline(in, origin);
         std::getline(in, pitch);
-        if (const TLabelLayout* builtIn = FindLayout(page)) layout = *builtIn;
-        else ParsePageSize("--page", page, layout.PageWidth, layout.PageHeight);
+        if (const TLabelLayout* builtIn = FindLayout(page))
+          layout = *builtIn;
+        else
+          ParsePageSize("--page", page, layout.PageWidth, layout.PageHeight);
         ParseNumberPair("--label", label, layout.LabelWidth, layout.LabelHeight);
         ParseGrid("--grid", grid, layout.Columns, layout.Rows);
         ParseNumberPair("--origin", origin, layout.Left, layout.Top);

@@ -1,12 +1,11 @@
 #include "SafeFile.h"
 
-#include <QFile>
-
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QFile>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -17,7 +16,9 @@ namespace zimbrel {
 
 namespace {
 
-QString ErrnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+QString ErrnoText(int error) {
+  return QString::fromLocal8Bit(std::strerror(error));
+}
 
 // An unnamed file is given its name through /proc; without /proc the scratch name is used.
 bool CanLinkUnnamed() {
@@ -47,9 +48,13 @@ QByteArray ScratchName(const QByteArray& dir, const QByteArray& target) {
 TSafeFile::TSafeFile(const QString& fileName, bool durable, bool refuseLinks)
     : FPath(QFile::encodeName(fileName)), FDurable(durable), FRefuseLinks(refuseLinks) {}
 
-TSafeFile::~TSafeFile() { Discard(); }
+TSafeFile::~TSafeFile() {
+  Discard();
+}
 
-bool TSafeFile::Fail(int error) { return Fail(ErrnoText(error)); }
+bool TSafeFile::Fail(int error) {
+  return Fail(ErrnoText(error));
+}
 
 bool TSafeFile::Fail(const QString& reason) {
   Discard();
@@ -67,7 +72,9 @@ bool TSafeFile::Open() {
     if (S_ISLNK(info.st_mode)) {
       if (FRefuseLinks) return Fail(QStringLiteral("it is a symbolic link; not replaced"));
       if (::stat(FPath.constData(), &info) != 0) {
-        if (errno == ENOENT) return Fail(QStringLiteral("it is a symbolic link to a file that does not exist; not followed"));
+        if (errno == ENOENT)
+          return Fail(
+              QStringLiteral("it is a symbolic link to a file that does not exist; not followed"));
         return Fail(errno);
       }
       char* resolved = ::realpath(FPath.constData(), nullptr);
@@ -142,7 +149,8 @@ bool TSafeFile::Replace(const QByteArray& from) {
 
 bool TSafeFile::Commit() {
   if (FMode == TMode::None || FFd < 0) {
-    if (errorString().isEmpty() || errorString() == QLatin1String("Unknown error")) setErrorString(QStringLiteral("the file is not open"));
+    if (errorString().isEmpty() || errorString() == QLatin1String("Unknown error"))
+      setErrorString(QStringLiteral("the file is not open"));
     return false;
   }
   if (FWriteError != 0) return Fail(FWriteError);
@@ -167,7 +175,9 @@ bool TSafeFile::Commit() {
     if (!FExisting) {
       // Never over a file that appeared meanwhile by another writer's hand: that one is whole
       // too, and it is replaced like an existing file.
-      if (::renameat2(AT_FDCWD, scratch.constData(), AT_FDCWD, FTarget.constData(), RENAME_NOREPLACE) == 0) return true;
+      if (::renameat2(AT_FDCWD, scratch.constData(), AT_FDCWD, FTarget.constData(),
+                      RENAME_NOREPLACE) == 0)
+        return true;
       if (errno != EEXIST && errno != EINVAL && errno != ENOSYS) {
         const int error = errno;
         ::unlink(scratch.constData());
@@ -181,7 +191,8 @@ bool TSafeFile::Commit() {
   const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
   bool linked = false;
   if (!FExisting) {
-    linked = ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, FTarget.constData(), AT_SYMLINK_FOLLOW) == 0;
+    linked =
+        ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, FTarget.constData(), AT_SYMLINK_FOLLOW) == 0;
     if (!linked && errno != EEXIST) return Fail(errno);
   }
   if (!linked) {
@@ -189,7 +200,8 @@ bool TSafeFile::Commit() {
     QByteArray scratch;
     for (int attempt = 0; attempt < 100 && !linked; ++attempt) {
       scratch = ScratchName(FDir, FTarget);
-      linked = ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, scratch.constData(), AT_SYMLINK_FOLLOW) == 0;
+      linked = ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, scratch.constData(),
+                        AT_SYMLINK_FOLLOW) == 0;
       if (!linked && errno != EEXIST) return Fail(errno);
     }
     if (!linked) return Fail(EEXIST);
@@ -211,7 +223,9 @@ void TSafeFile::Discard() {
   if (isOpen()) QIODevice::close();
 }
 
-bool DiskFull(const QString& reason) { return reason == ErrnoText(ENOSPC) || reason == ErrnoText(EDQUOT); }
+bool DiskFull(const QString& reason) {
+  return reason == ErrnoText(ENOSPC) || reason == ErrnoText(EDQUOT);
+}
 
 namespace {
 
@@ -236,7 +250,9 @@ bool WriteAll(int fd, const char* data, std::size_t size, int& error) {
 bool WriteQuickly(const QByteArray& path, const QByteArray& bytes, bool durable, QString& problem) {
   if (!CanLinkUnnamed()) return false;
   const qsizetype slash = path.lastIndexOf('/');
-  const QByteArray dir = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
+  const QByteArray dir = slash < 0    ? QByteArray(".")
+                         : slash == 0 ? QByteArray("/")
+                                      : path.left(slash);
   const int fd = ::open(dir.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
   if (fd < 0) return false;
   const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
@@ -245,7 +261,8 @@ bool WriteQuickly(const QByteArray& path, const QByteArray& bytes, bool durable,
   if (!WriteAll(fd, bytes.constData(), static_cast<std::size_t>(bytes.size()), error) ||
       (durable && ::fsync(fd) != 0 && (error = errno, true))) {
     done = true;
-  } else if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, path.constData(), AT_SYMLINK_FOLLOW) == 0) {
+  } else if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, path.constData(), AT_SYMLINK_FOLLOW) ==
+             0) {
     done = true;
   } else if (errno != EEXIST) {
     error = errno;
@@ -257,7 +274,8 @@ bool WriteQuickly(const QByteArray& path, const QByteArray& bytes, bool durable,
       done = true;
       const QByteArray scratch = ScratchName(dir, path);
       if (::fchmod(fd, info.st_mode & 07777) != 0 ||
-          ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, scratch.constData(), AT_SYMLINK_FOLLOW) != 0) {
+          ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, scratch.constData(), AT_SYMLINK_FOLLOW) !=
+              0) {
         error = errno;
       } else if (::rename(scratch.constData(), path.constData()) != 0) {
         error = errno;
@@ -272,7 +290,8 @@ bool WriteQuickly(const QByteArray& path, const QByteArray& bytes, bool durable,
 
 }  // namespace
 
-QString WriteFileSafely(const QString& fileName, const QByteArray& bytes, bool durable, bool refuseLinks) {
+QString WriteFileSafely(const QString& fileName, const QByteArray& bytes, bool durable,
+                        bool refuseLinks) {
   QString problem;
   if (WriteQuickly(QFile::encodeName(fileName), bytes, durable, problem)) return problem;
   TSafeFile file(fileName, durable, refuseLinks);

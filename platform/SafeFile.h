@@ -17,7 +17,7 @@ namespace zimbrel {
 //
 // Every write, sync and close is checked; errorString() then says why, in the system's words.
 class TSafeFile final : public QIODevice {
-public:
+ public:
   explicit TSafeFile(const QString& fileName, bool durable = true, bool refuseLinks = false);
   ~TSafeFile() override;
   TSafeFile(const TSafeFile&) = delete;
@@ -33,11 +33,11 @@ public:
 
   bool isSequential() const override { return true; }
 
-protected:
+ protected:
   qint64 readData(char*, qint64) override { return -1; }
   qint64 writeData(const char* data, qint64 size) override;
 
-private:
+ private:
   enum class TMode { None, Unnamed, Scratch, Device };
   bool Fail(int error);
   bool Fail(const QString& reason);
@@ -60,6 +60,7 @@ private:
 bool DiskFull(const QString& reason);
 
 // Writes the bytes as the file with TSafeFile; returns why that failed, or an empty text.
-QString WriteFileSafely(const QString& fileName, const QByteArray& bytes, bool durable, bool refuseLinks = false);
+QString WriteFileSafely(const QString& fileName, const QByteArray& bytes, bool durable,
+                        bool refuseLinks = false);
 
 }  // namespace zimbrel

@@ -1,12 +1,12 @@
 // The window's Save and Export PDF on a full disk, in every file type: the old file stays byte
 // for byte, no new file appears, and the message gives the cause. The disk fills up through
 // the LD_PRELOAD shim of the writers' tests (tests/support/FullDisk.cpp).
+#include <dlfcn.h>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <dlfcn.h>
 
 #include "PlatformErrors.h"
 #include "QtBitmap.h"
@@ -24,7 +24,7 @@ using TSetFullDisk = void (*)(const char*, long long, int);
 class TestSaveFaults : public QObject {
   Q_OBJECT
 
-private slots:
+ private slots:
   void fullDiskKeepsTheOldFile_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<long long>("room");
@@ -40,7 +40,8 @@ private slots:
     QFETCH(QString, name);
     QFETCH(long long, room);
     QFETCH(bool, syncFails);
-    const auto setFullDisk = reinterpret_cast<TSetFullDisk>(dlsym(RTLD_DEFAULT, "ZimbrelSetFullDisk"));
+    const auto setFullDisk =
+        reinterpret_cast<TSetFullDisk>(dlsym(RTLD_DEFAULT, "ZimbrelSetFullDisk"));
     if (setFullDisk == nullptr) QSKIP("the full-disk library is not loaded (LD_PRELOAD)");
 
     // Here, not in the scratch folder (TMPDIR) where the PDF is printed first.
@@ -74,12 +75,14 @@ private slots:
     }
     setFullDisk(nullptr, 0, 0);
 
-    const QString cause = syncFails ? QStringLiteral("Input/output error") : QStringLiteral("No space left on device");
+    const QString cause = syncFails ? QStringLiteral("Input/output error")
+                                    : QStringLiteral("No space left on device");
     for (const QString& message : messages) QVERIFY2(message.contains(cause), qPrintable(message));
     QFile file(oldFile);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), old);
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{name});
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+             QStringList{name});
 
     // With room again, both are written whole.
     SaveSymbol(barcode, platform, preview, oldFile);

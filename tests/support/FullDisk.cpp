@@ -60,7 +60,8 @@ static ssize_t Room(int fd, size_t n) {
 
 ssize_t write(int fd, const void* data, size_t n) {
   static ssize_t (*real)(int, const void*, size_t);
-  if (real == nullptr) real = reinterpret_cast<ssize_t (*)(int, const void*, size_t)>(dlsym(RTLD_NEXT, "write"));
+  if (real == nullptr)
+    real = reinterpret_cast<ssize_t (*)(int, const void*, size_t)>(dlsym(RTLD_NEXT, "write"));
   const ssize_t room = Room(fd, n);
   if (room < 0) return -1;
   return real(fd, data, static_cast<size_t>(room));
@@ -68,7 +69,9 @@ ssize_t write(int fd, const void* data, size_t n) {
 
 ssize_t pwrite(int fd, const void* data, size_t n, off_t offset) {
   static ssize_t (*real)(int, const void*, size_t, off_t);
-  if (real == nullptr) real = reinterpret_cast<ssize_t (*)(int, const void*, size_t, off_t)>(dlsym(RTLD_NEXT, "pwrite"));
+  if (real == nullptr)
+    real =
+        reinterpret_cast<ssize_t (*)(int, const void*, size_t, off_t)>(dlsym(RTLD_NEXT, "pwrite"));
   const ssize_t room = Room(fd, n);
   if (room < 0) return -1;
   return real(fd, data, static_cast<size_t>(room), offset);
