@@ -150,12 +150,16 @@ for trial in 1 3 5; do
 
   head -c 5000 /dev/urandom >"$d/sheet.pdf"
   cp "$d/sheet.pdf" "$d/expected"
-  (cd "$d" && exec "$cli" --labels --layout a4-3x8-70x37 --sequence 1:20000 -s code128 -o sheet.pdf 2>/dev/null) &
+  (cd "$d" && exec "$cli" --labels --layout a4-3x8-70x37 --sequence 1:300000 -s code128 -o sheet.pdf 2>/dev/null) &
   pid=$!
   sleep "0.$((trial * 2))"
   kill -9 $pid 2>/dev/null
   wait $pid 2>/dev/null
-  cmp -s "$d/sheet.pdf" "$d/expected" || fail "a killed labels job changed the old sheet"
+  # The old sheet, or the whole new one when the job finished before the signal came.
+  if ! cmp -s "$d/sheet.pdf" "$d/expected"; then
+    [ "$(head -c 5 "$d/sheet.pdf")" = "%PDF-" ] && tail -c 16 "$d/sheet.pdf" | grep -q "%%EOF" ||
+      fail "a killed labels job left the sheet neither old nor whole"
+  fi
   only "$d" sheet.pdf expected lines.txt out
 done
 
