@@ -66,21 +66,24 @@ QByteArray SvgBytes(TQuorvBarcode& barcode, int dpi) {
   return WriteSvg(dynamic_cast<TSvgBitmap&>(*bitmap));
 }
 
-QByteArray PdfBytes(TQuorvBarcode& barcode, TQtPlatform& platform) {
+// The symbol printed into a scratch PDF file at a position (or, without one, at the printable
+// area's corner after checking that it fits), read back whole.
+QByteArray PdfBytes(TQuorvBarcode& barcode, TQtPlatform& platform, const double* leftMM = nullptr,
+                    const double* topMM = nullptr) {
   QTemporaryDir scratch;
   if (!scratch.isValid()) throw EFileError("Can't make a scratch directory for the PDF file");
   const QString printed = scratch.filePath(QStringLiteral("symbol.pdf"));
   platform.SetPdfOutput(printed, PdfDpi);
   try {
     auto* printer = dynamic_cast<TQtPrinter*>(platform.CurrentPrinter());
-    if (printer != nullptr) {
+    if (printer != nullptr && leftMM == nullptr) {
       const TPageInfo page = PageOf(printer->Printer());
       const TPrintPlan plan = PlanPrint(barcode, page, 0, 0, barcode.BarWidthMM());
       const QString refusal = PlanRefusal(plan, page, 0, 0);
       if (!refusal.isEmpty()) throw EBarcodeError(refusal.toStdString());
     }
     TPlatformSwap swap(barcode, &platform);
-    barcode.PrintBarcode(0, 0);
+    barcode.PrintBarcode(leftMM != nullptr ? *leftMM : 0, topMM != nullptr ? *topMM : 0);
   } catch (...) {
     platform.ClearPdfOutput();
     throw;
@@ -126,6 +129,11 @@ void WriteWholeFile(const QString& fileName, const QByteArray& bytes, const QStr
   };
   const QString problem = WriteFile(fileName, bytes, true);
   if (!problem.isEmpty()) throw failed(problem);
+}
+
+void ExportSymbolPdf(TQuorvBarcode& barcode, TQtPlatform& platform, const QString& fileName, double leftMM,
+                     double topMM) {
+  WriteWholeFile(fileName, PdfBytes(barcode, platform, &leftMM, &topMM), QStringLiteral("PDF file"));
 }
 
 void SaveSymbol(TQuorvBarcode& barcode, TQtPlatform& platform, const QImage& preview,

@@ -65,9 +65,15 @@ class TestSaveFaults : public QObject {
     const QByteArray path = QFile::encodeName(dir.path());
     setFullDisk(path.constData(), room, syncFails ? 1 : 0);
     QStringList messages;
-    for (const QString& target : {oldFile, newFile}) {
+    const bool pdf = name.endsWith(QLatin1String(".pdf"));
+    for (const QString& target :
+         pdf ? QStringList{oldFile, newFile, oldFile} : QStringList{oldFile, newFile}) {
       try {
-        SaveSymbol(barcode, platform, preview, target);
+        // The third time: Export PDF, the symbol at a position of the page.
+        if (messages.size() == 2)
+          ExportSymbolPdf(barcode, platform, target, 10, 10);
+        else
+          SaveSymbol(barcode, platform, preview, target);
         messages << QStringLiteral("saved without complaint");
       } catch (const EFileError& e) {
         messages << QString::fromUtf8(e.what());
