@@ -199,20 +199,6 @@ QString NoPrinterMessage() {
   return problem.isEmpty() ? QStringLiteral("Can't find printer") : QStringLiteral("Can't find printer: ") + problem;
 }
 
-// Printing to a PDF file lasts one job; the queue is the printer again afterwards.
-class TPdfOutput {
-public:
-  TPdfOutput(TQtPlatform& platform, const QString& fileName) : FPlatform(platform) {
-    FPlatform.SetPdfOutput(fileName, PdfDpi);
-  }
-  ~TPdfOutput() { FPlatform.ClearPdfOutput(); }
-  TPdfOutput(const TPdfOutput&) = delete;
-  TPdfOutput& operator=(const TPdfOutput&) = delete;
-
-private:
-  TQtPlatform& FPlatform;
-};
-
 }  // namespace
 
 TFormMain::TFormMain(TDesktop desktop, QWidget* parent) : QMainWindow(parent), FDesktop(std::move(desktop)) {
@@ -767,8 +753,8 @@ void TFormMain::ExportPdf1Click() {
   FPdfFolder = QFileInfo(chosen).absolutePath();
   StoreSettings();
   RequireSymbol(QStringLiteral("export"));
-  TPdfOutput output(FPlatform, WithDefaultSuffix(chosen, QStringLiteral("pdf")));
-  QuorvBarcode().PrintBarcode(dialog.LeftMM, dialog.TopMM);
+  ExportSymbolPdf(QuorvBarcode(), FPlatform, WithDefaultSuffix(chosen, QStringLiteral("pdf")), dialog.LeftMM,
+                  dialog.TopMM);
 }
 
 void TFormMain::PrintSetup1Click() {

@@ -3,7 +3,6 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include "FileOutput.h"
@@ -67,21 +66,24 @@ QByteArray SvgBytes(TQuorvBarcode& barcode, int dpi) {
   return WriteSvg(dynamic_cast<TSvgBitmap&>(*bitmap));
 }
 
-QByteArray PdfBytes(TQuorvBarcode& barcode, TQtPlatform& platform) {
+// The symbol printed into a scratch PDF file at a position (or, without one, at the printable
+// area's corner after checking that it fits), read back whole.
+QByteArray PdfBytes(TQuorvBarcode& barcode, TQtPlatform& platform, const double* leftMM = nullptr,
+                    const double* topMM = nullptr) {
   QTemporaryDir scratch;
   if (!scratch.isValid()) throw EFileError("Can't make a scratch directory for the PDF file");
   const QString printed = scratch.filePath(QStringLiteral("symbol.pdf"));
   platform.SetPdfOutput(printed, PdfDpi);
   try {
     auto* printer = dynamic_cast<TQtPrinter*>(platform.CurrentPrinter());
-    if (printer != nullptr) {
+    if (printer != nullptr && leftMM == nullptr) {
       const TPageInfo page = PageOf(printer->Printer());
       const TPrintPlan plan = PlanPrint(barcode, page, 0, 0, barcode.BarWidthMM());
       const QString refusal = PlanRefusal(plan, page, 0, 0);
       if (!refusal.isEmpty()) throw EBarcodeError(refusal.toStdString());
     }
     TPlatformSwap swap(barcode, &platform);
-    barcode.PrintBarcode(0, 0);
+    barcode.PrintBarcode(leftMM != nullptr ? *leftMM : 0, topMM != nullptr ? *topMM : 0);
   } catch (...) {
     platform.ClearPdfOutput();
     throw;
@@ -90,7 +92,10 @@ QByteArray PdfBytes(TQuorvBarcode& barcode, TQtPlatform& platform) {
   if (!barcode.LastRenderingDrewSymbol()) throw EBarcodeError("The value gives no symbol to save");
   QFile file(printed);
   if (!file.open(QIODevice::ReadOnly)) throw EFileError("Can't read the printed PDF file back");
-  return file.readAll();
+  QByteArray bytes = file.readAll();
+  // The printer does not report a write that failed: a scratch file without its end is cut.
+  if (!PdfComplete(bytes)) throw EFileError("Can't print the PDF file completely: the scratch folder's disk may be full");
+  return bytes;
 }
 
 }  // namespace
@@ -122,21 +127,13 @@ void WriteWholeFile(const QString& fileName, const QByteArray& bytes, const QStr
                           .arg(what, fileName, reason)
                           .toStdString());
   };
-  const QFileInfo target(fileName);
-  if (target.exists() && !target.isFile() && !target.isDir()) {
-    const QString problem = WriteToDevice(fileName, bytes);
-    if (!problem.isEmpty()) throw failed(problem);
-    return;
-  }
-  QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly)) throw failed(file.errorString());
-  if (file.write(bytes) != bytes.size()) {
-    const QString reason =
-        file.error() != QFileDevice::NoError ? file.errorString() : QStringLiteral("write error");
-    file.cancelWriting();
-    throw failed(reason);
-  }
-  if (!file.commit()) throw failed(file.errorString());
+  const QString problem = WriteFile(fileName, bytes, true);
+  if (!problem.isEmpty()) throw failed(problem);
+}
+
+void ExportSymbolPdf(TQuorvBarcode& barcode, TQtPlatform& platform, const QString& fileName, double leftMM,
+                     double topMM) {
+  WriteWholeFile(fileName, PdfBytes(barcode, platform, &leftMM, &topMM), QStringLiteral("PDF file"));
 }
 
 void SaveSymbol(TQuorvBarcode& barcode, TQtPlatform& platform, const QImage& preview,

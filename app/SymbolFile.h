@@ -23,6 +23,11 @@ QString FilterSuffix(const QString& filter);
 // one, a device is written in place. Raises EFileError naming the file and the reason.
 void WriteWholeFile(const QString& fileName, const QByteArray& bytes, const QString& what);
 
+// Export PDF: the symbol printed at a position of the page (in millimetres) into a PDF file that
+// appears only when whole. Raises EFileError naming the file and the reason.
+void ExportSymbolPdf(TQuorvBarcode& barcode, TQtPlatform& platform, const QString& fileName, double leftMM,
+                     double topMM);
+
 // Writes the symbol of the barcode's current settings. BMP and PNG hold the preview's
 // picture; SVG is the recording of the same drawing at screen resolution; PDF is the symbol
 // printed at the printable area's corner of a page at 600 dpi. Raises with a message for

@@ -181,12 +181,15 @@ void AddOnNotes(const std::string& typed, const TQuorvBarcode& scratch, QStringL
 
 }  // namespace
 
-std::string EngineText(const QString& text) {
-  std::string bytes;
-  bytes.reserve(static_cast<std::size_t>(text.size()));
-  for (const QChar c : text)
-    bytes += c.unicode() <= 0xFF ? static_cast<char>(c.unicode()) : UnencodableChar;
-  return bytes;
+TSourceText EngineText(const QString& text) {
+  TSourceText result;
+  result.Bytes.reserve(static_cast<std::size_t>(text.size()));
+  for (const QChar c : text) {
+    const bool latin1 = c.unicode() <= 0xFF;
+    result.Bytes += latin1 ? static_cast<char>(c.unicode()) : '?';
+    result.Unencodable = result.Unencodable || !latin1;
+  }
+  return result;
 }
 
 QString QuoteChar(QChar c) {

@@ -10,9 +10,9 @@
 
 namespace zimbrel {
 
-// The bytes a window's text hands to the engine: Latin-1, with UnencodableChar for each
-// character that has no Latin-1 byte.
-std::string EngineText(const QString& text);
+// What a window's text hands to the engine: its Latin-1 bytes, marked unencodable when a
+// character has no Latin-1 byte.
+TSourceText EngineText(const QString& text);
 
 // What the window hands the engine, as the window holds it.
 struct TValueInput {

@@ -13,8 +13,7 @@ constexpr std::int64_t MaxBitmapArea = 64LL * 1000 * 1000;
 
 bool TQuorvBarcode::HoldsUnencodable() const {
   const bool addOnUsed = FStyle == bsEAN13 || FStyle == bsUPCA;
-  return FText.find(UnencodableChar) != std::string::npos ||
-         (addOnUsed && FAddOn.find(UnencodableChar) != std::string::npos);
+  return FTextUnencodable || (addOnUsed && FAddOnUnencodable);
 }
 
 void TQuorvBarcode::PrepareCanvas(TCanvas& canvas, int guardDivisor) {

@@ -124,15 +124,21 @@ void TQuorvBarcode::SetRotation(TBarcodeRotation value) {
   Changed();
 }
 
-void TQuorvBarcode::SetText(const std::string& value) {
-  if (value == FText) return;
-  FText = value;
+void TQuorvBarcode::SetText(const std::string& value) { SetText(TSourceText{value, false}); }
+
+void TQuorvBarcode::SetText(const TSourceText& value) {
+  if (value.Bytes == FText && value.Unencodable == FTextUnencodable) return;
+  FText = value.Bytes;
+  FTextUnencodable = value.Unencodable;
   Changed();
 }
 
-void TQuorvBarcode::SetAddOn(const std::string& value) {
-  if (value == FAddOn) return;
-  FAddOn = value;
+void TQuorvBarcode::SetAddOn(const std::string& value) { SetAddOn(TSourceText{value, false}); }
+
+void TQuorvBarcode::SetAddOn(const TSourceText& value) {
+  if (value.Bytes == FAddOn && value.Unencodable == FAddOnUnencodable) return;
+  FAddOn = value.Bytes;
+  FAddOnUnencodable = value.Unencodable;
   Changed();
 }
 

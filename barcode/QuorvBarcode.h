@@ -24,10 +24,11 @@ int UPCECheckDigit(int numberSystem, std::string_view sixDigits);
 // The change handler; the sender is the component.
 using TNotifyEvent = std::function<void(TQuorvBarcode* sender)>;
 
-// Marks a Code 128 token that names its row by value: the marker byte followed by one byte
-// holding the value. Used for check characters whose row cannot be found by name. It is the
-// byte no symbology has, the one that stands for a character a text could not hold.
-inline constexpr char Code128ValueToken = UnencodableChar;
+// Marks a Code 128 A, B or C token that names its row by value: the marker byte followed by
+// one byte holding the value. Used for check characters whose row cannot be found by name.
+// Like the start and stop tokens (0x80 to 0x83) it is no character of those code sets, and a
+// text holding it is refused by them; the automatic styles use no named tokens at all.
+inline constexpr char Code128ValueToken = '\x84';
 
 // What a scanner reads from a symbol: the symbology's common name, the data text (EAN and
 // UPC with their check digit; UPC-E as the eight digits of number system, six digits and
@@ -68,8 +69,11 @@ public:
   void SetRotation(TBarcodeRotation value);
   const std::string& Text() const { return FText; }
   void SetText(const std::string& value);
+  // A text that may hold characters without a byte (see TSourceText).
+  void SetText(const TSourceText& value);
   const std::string& AddOn() const { return FAddOn; }
   void SetAddOn(const std::string& value);
+  void SetAddOn(const TSourceText& value);
   double HeightMM() const { return FHeightMM; }
   void SetHeightMM(double value);
   TColor ColorBar() const { return FColorBar; }
@@ -114,7 +118,8 @@ public:
   // whose required companion is missing). Empty when there was nothing to say.
   const std::vector<std::string>& LastWarnings() const { return FWarnings; }
 
-  // Whether the text, or an add-on the style draws, holds UnencodableChar: such a symbol is
+  // Whether the text, or an add-on the style draws, came with a character without a byte
+  // (TSourceText::Unencodable): such a symbol is
   // refused before any style's own rules (some of which replace a non-digit by 0).
   bool HoldsUnencodable() const;
 
@@ -226,6 +231,7 @@ private:
   TBarcodeStyle FStyle = bsCode39;
   TBarcodeRotation FRotation = br0;
   std::string FText;
+  bool FTextUnencodable = false;
   std::string FCode;
   double FHeightMM = 20.0;
   TColor FColorBar = clBlack;
@@ -237,6 +243,7 @@ private:
   double FBarWidthMM = 0.2;
   std::string FEncoded;
   std::string FAddOn;
+  bool FAddOnUnencodable = false;
   std::string FAddOnEncoded;
   std::int32_t FAddOnWidth = 0;
   std::int32_t FCharWidth = 0;

@@ -52,10 +52,14 @@ private:
   unsigned FBits = 0;
 };
 
-// Stands in a text for a character that its source could not give as one byte (a window's
-// text outside Latin-1). No symbology has it, and a text or add-on holding it is refused by
-// every rendering, whatever the style and options: never a silent substitute.
-inline constexpr char UnencodableChar = '\x84';
+// A text from a source whose characters may have no byte (a window's Unicode text): its
+// Latin-1 bytes, with '?' for each character that has none, and whether there was one. Such a
+// text is refused by every rendering, whatever the style and options: never a silent
+// substitute. The mark lives beside the bytes, so every byte of a text is data.
+struct TSourceText {
+  std::string Bytes;
+  bool Unencodable = false;
+};
 
 enum TAlignment : int { taLeftJustify, taRightJustify, taCenter };
 

@@ -187,8 +187,9 @@ TParseOutcome ParseCommandLine(const QStringList& arguments) {
 
   const QCommandLineOption output({"o", "output"},
                                   QStringLiteral("Write the symbol to FILE; the extension picks the format: .bmp, .png, "
-                                                 ".svg, .pdf or .zpl (ZPL II for thermal label printers; - writes "
-                                                 "ZPL to standard output) (default: nothing is written)."),
+                                                 ".svg, .pdf or .zpl (ZPL II for thermal label printers); - writes to "
+                                                 "standard output, ZPL unless --format names another (default: nothing is "
+                                                 "written)."),
                                   QStringLiteral("FILE"));
   const QCommandLineOption style({"s", "style"}, QStringLiteral("The symbology: %1.").arg(styles) + DefaultNote("code39"),
                                  QStringLiteral("NAME"));
@@ -251,7 +252,7 @@ TParseOutcome ParseCommandLine(const QStringList& arguments) {
                                  QStringLiteral("FILE"));
   const QCommandLineOption outDir(QStringLiteral("out-dir"), QStringLiteral("Batch: the directory the files go to (required with --batch)."),
                                   QStringLiteral("DIR"));
-  const QCommandLineOption format(QStringLiteral("format"), QStringLiteral("Batch: bmp, png, svg or pdf.") + DefaultNote("png"),
+  const QCommandLineOption format(QStringLiteral("format"), QStringLiteral("Batch: bmp, png, svg or pdf; with -o -: these or zpl.") + DefaultNote("png"),
                                   QStringLiteral("FORMAT"));
   const QCommandLineOption jobs(QStringLiteral("jobs"),
                                 QStringLiteral("Batch: symbols drawn at once, 1 to %1 (default: one per processor core).")
@@ -386,8 +387,9 @@ TParseOutcome ParseCommandLine(const QStringList& arguments) {
       return outcome.Kind = TParseOutcome::Run, outcome;
     }
 
-    if (parser.isSet(outDir) || parser.isSet(format))
-      throw TUsageError(QStringLiteral("--out-dir and --format go with --batch; for one symbol use --output FILE"));
+    const bool toStdout = parser.isSet(output) && parser.value(output) == QLatin1String("-");
+    if (parser.isSet(outDir) || (parser.isSet(format) && !toStdout))
+      throw TUsageError(QStringLiteral("--out-dir and --format go with --batch (or --format with -o -); for one symbol use --output FILE"));
     if (parser.isSet(jobs)) throw TUsageError(QStringLiteral("--jobs goes with --batch"));
     if (positional.isEmpty()) throw TUsageError(QStringLiteral("no TEXT given"));
     if (positional.size() > 1)
@@ -397,7 +399,12 @@ TParseOutcome ParseCommandLine(const QStringList& arguments) {
     if (parser.isSet(output)) {
       o.Output = parser.value(output);
       if (o.Output.isEmpty()) throw TUsageError(QStringLiteral("--output needs a file name"));
-      o.Format = o.Output == u"-" ? TOutputFormat::Zpl : FormatFromName(QFileInfo(o.Output).suffix());
+      // "-" is standard output: ZPL for a printer's pipe, or the format --format names.
+      o.Format = toStdout ? (parser.isSet(format) ? FormatFromName(parser.value(format).trimmed()) : TOutputFormat::Zpl)
+                          : FormatFromName(QFileInfo(o.Output).suffix());
+      if (toStdout && o.Format == TOutputFormat::None)
+        throw TUsageError(QStringLiteral("--format must be bmp, png, svg, pdf or zpl, not \"%1\"").arg(parser.value(format)));
+      if (toStdout && o.Verify) throw TUsageError(QStringLiteral("--verify needs --output FILE, not standard output"));
       if (o.Format == TOutputFormat::None)
         throw TUsageError(
             QStringLiteral("cannot tell the format of \"%1\": use .bmp, .png, .svg, .pdf or .zpl").arg(o.Output));

@@ -1,6 +1,7 @@
 #include "CliRender.h"
 
 #include "FileOutput.h"
+#include "SafeFile.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -18,6 +19,8 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <cmath>
 #include <thread>
 #include <unistd.h>
@@ -88,9 +91,15 @@ std::string ExplainTokens(const std::vector<std::string>& tokens) {
 }
 
 TOutcome SaveAtomically(const QString& fileName, const QByteArray& data, bool durable, bool refuseLinks) {
+  if (fileName == QLatin1String("-")) {
+    std::fflush(stdout);
+    const QString problem = WriteToDescriptor(STDOUT_FILENO, data);
+    if (problem.isEmpty()) return {};
+    return TOutcome{ExitOutput, QStringLiteral("cannot write to standard output: %1").arg(problem)};
+  }
   const QString problem = WriteFile(fileName, data, durable, refuseLinks);
   if (problem.isEmpty()) return {};
-  return TOutcome{ExitOutput, QStringLiteral("cannot write \"%1\": %2").arg(fileName, problem)};
+  return TOutcome{ExitOutput, QStringLiteral("cannot write \"%1\": %2").arg(fileName, problem), DiskFull(problem)};
 }
 
 TRenderer::TRenderer(const TCliOptions& options) : FOptions(options) {
@@ -234,7 +243,12 @@ TOutcome TRenderer::WritePdf(const QString& text, const QString& fileName) {
   QFile file(printed);
   if (!file.open(QIODevice::ReadOnly))
     return {ExitOutput, QStringLiteral("cannot read the printed PDF back: %1").arg(file.errorString())};
-  const TOutcome saved = SaveAtomically(fileName, file.readAll(), FDurable, FRefuseLinks);
+  const QByteArray pdf = file.readAll();
+  // The printer does not report a write that failed: a scratch file without its end is cut.
+  if (!PdfComplete(pdf))
+    return {ExitOutput, QStringLiteral("cannot print the PDF completely: the scratch folder's disk may be full (%1)")
+                            .arg(QDir::tempPath())};
+  const TOutcome saved = SaveAtomically(fileName, pdf, FDurable, FRefuseLinks);
   if (saved.Code != ExitOk || !FOptions.Verify) return saved;
   return VerifyPdf(fileName, symbol);
 }
@@ -384,20 +398,93 @@ struct TBatchItem {
   QString Text;
   std::optional<std::string> TextBytes;
   QString Target;
+  bool Done = false;  // false for a line left undrawn once the disk was full
 };
 
 void RenderItems(TRenderer& renderer, std::vector<TBatchItem>& items, std::atomic<std::size_t>& next,
-                 TOutputFormat format) {
+                 TOutputFormat format, std::atomic<bool>& diskFull) {
   for (std::size_t i = next++; i < items.size(); i = next++) {
     TBatchItem& item = items[i];
+    if (diskFull) continue;
+    item.Done = true;
     if (item.Outcome.Code != ExitOk) continue;
     try {
       item.Outcome = renderer.Render(item.Text, item.TextBytes, item.Target, format);
     } catch (const std::exception& e) {
       item.Outcome = {ExitFailed, EngineMessage(e)};
     }
+    if (item.Outcome.DiskFull) diskFull = true;
   }
 }
+
+// Worker threads that live for the whole batch; each chunk is shared among them and the
+// calling thread, which returns once every line of the chunk is done.
+class TWorkerPool {
+public:
+  TWorkerPool(std::vector<std::unique_ptr<TRenderer>>& renderers, TOutputFormat format, std::atomic<bool>& diskFull)
+      : FRenderers(renderers), FFormat(format), FDiskFull(diskFull) {
+    for (std::size_t t = 1; t < renderers.size(); ++t) FThreads.emplace_back(&TWorkerPool::Work, this, t);
+  }
+  ~TWorkerPool() {
+    {
+      const std::lock_guard lock(FMutex);
+      FQuit = true;
+    }
+    FWake.notify_all();
+    for (std::thread& thread : FThreads) thread.join();
+  }
+  TWorkerPool(const TWorkerPool&) = delete;
+  TWorkerPool& operator=(const TWorkerPool&) = delete;
+
+  void Run(std::vector<TBatchItem>& items) {
+    if (FThreads.empty() || items.size() < 2) {
+      std::atomic<std::size_t> next{0};
+      RenderItems(*FRenderers.front(), items, next, FFormat, FDiskFull);
+      return;
+    }
+    {
+      const std::lock_guard lock(FMutex);
+      FItems = &items;
+      FNext = 0;
+      FBusy = FThreads.size();
+      ++FGeneration;
+    }
+    FWake.notify_all();
+    RenderItems(*FRenderers.front(), items, FNext, FFormat, FDiskFull);
+    std::unique_lock lock(FMutex);
+    FDone.wait(lock, [this] { return FBusy == 0; });
+    FItems = nullptr;
+  }
+
+private:
+  void Work(std::size_t index) {
+    unsigned seen = 0;
+    std::unique_lock lock(FMutex);
+    for (;;) {
+      FWake.wait(lock, [&] { return FQuit || FGeneration != seen; });
+      if (FQuit) return;
+      seen = FGeneration;
+      std::vector<TBatchItem>& items = *FItems;
+      lock.unlock();
+      RenderItems(*FRenderers[index], items, FNext, FFormat, FDiskFull);
+      lock.lock();
+      if (--FBusy == 0) FDone.notify_one();
+    }
+  }
+
+  std::vector<std::unique_ptr<TRenderer>>& FRenderers;
+  TOutputFormat FFormat;
+  std::atomic<bool>& FDiskFull;
+  std::vector<std::thread> FThreads;
+  std::mutex FMutex;
+  std::condition_variable FWake;
+  std::condition_variable FDone;
+  std::vector<TBatchItem>* FItems = nullptr;
+  std::atomic<std::size_t> FNext{0};
+  std::size_t FBusy = 0;
+  unsigned FGeneration = 0;
+  bool FQuit = false;
+};
 
 }  // namespace
 
@@ -410,6 +497,12 @@ int RunBatch(const TCliOptions& options, std::FILE* err) {
     std::fprintf(err, "zimbrel-cli: cannot read the batch file \"%s\": %s (see --help)\n",
                  options.BatchFile.toLocal8Bit().constData(), input.errorString().toLocal8Bit().constData());
     return ExitUsage;
+  }
+  // A missing output directory is made, parents and all, as mkdir -p does.
+  if (!QFileInfo::exists(options.OutDir) && !QFileInfo(options.OutDir).isSymLink() && !QDir().mkpath(options.OutDir)) {
+    std::fprintf(err, "zimbrel-cli: cannot make the directory \"%s\": %s\n", options.OutDir.toLocal8Bit().constData(),
+                 std::strerror(errno));
+    return ExitOutput;
   }
   const QFileInfo dirInfo(options.OutDir);
   if (!dirInfo.isDir() || !dirInfo.isWritable()) {
@@ -436,6 +529,10 @@ int RunBatch(const TCliOptions& options, std::FILE* err) {
   if (jobs > 1) fonts.Table(renderers.front()->Component().Font(), options.EffectiveDpi(options.BatchFormat))->Complete();
 
   TProgress progress(err, isatty(fileno(err)) && !fromStdin ? CountLines(options.BatchFile) : -1);
+  std::atomic<bool> diskFull{false};
+  TWorkerPool pool(renderers, options.BatchFormat, diskFull);
+  qint64 written = 0;
+  qint64 fullAt = 0;
   int worst = ExitOk;
   qint64 number = 0;
   // Lines go to the workers a chunk at a time, and their messages come out in line order:
@@ -488,22 +585,27 @@ int RunBatch(const TCliOptions& options, std::FILE* err) {
       chunk.push_back(std::move(item));
     }
 
-    std::atomic<std::size_t> next{0};
-    if (jobs == 1 || chunk.size() < 2) {
-      RenderItems(*renderers.front(), chunk, next, options.BatchFormat);
-    } else {
-      std::vector<std::thread> workers;
-      const std::size_t helpers = std::min<std::size_t>(static_cast<std::size_t>(jobs), chunk.size()) - 1;
-      for (std::size_t t = 1; t <= helpers; ++t)
-        workers.emplace_back(RenderItems, std::ref(*renderers[t]), std::ref(chunk), std::ref(next), options.BatchFormat);
-      RenderItems(*renderers.front(), chunk, next, options.BatchFormat);
-      for (std::thread& worker : workers) worker.join();
-    }
+    pool.Run(chunk);
     for (const TBatchItem& item : chunk) {
+      if (!item.Done) continue;
       progress.Update(item.Number);
-      if (item.Outcome.Code == ExitOk) continue;
+      if (item.Outcome.Code == ExitOk) {
+        ++written;
+        continue;
+      }
+      // Lines drawn at once may all meet the full disk; the first one tells.
+      if (item.Outcome.DiskFull && fullAt != 0) continue;
       Report(err, progress, QStringLiteral("line %1: ").arg(item.Number) + item.Outcome.Message);
       worst = std::max(worst, item.Outcome.Code);
+      if (item.Outcome.DiskFull) fullAt = item.Number;
+    }
+    if (diskFull) {
+      // Every other line would fail the same way: one message, then what was done.
+      Report(err, progress,
+             QStringLiteral("stopped at line %1 because the disk is full: %2 files were written, each one whole")
+                 .arg(fullAt)
+                 .arg(written));
+      break;
     }
   }
   progress.Clear();

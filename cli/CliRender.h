@@ -46,6 +46,7 @@ private:
 struct TOutcome {
   int Code = ExitOk;
   QString Message;
+  bool DiskFull = false;  // the file system had no room: a batch stops there
 };
 
 // A token string as --explain writes it: tokens separated by single spaces, bytes outside

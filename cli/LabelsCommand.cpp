@@ -73,6 +73,9 @@ constexpr TOptionText LabelOptions[] = {
     {"column", "NAME|N",
      "Labels: the CSV column of the values, by header name or number (1 is the first)."},
     {"caption-column", "NAME|N", "Labels: the CSV column of the captions."},
+    {"delimiter", "CHAR",
+     "Labels: what separates the CSV fields: , ; or tab (default: the one the header uses "
+     "most)."},
     {"sequence", "RANGE",
      "Labels: records numbered by RANGE, START:COUNT[:STEP]: START, START+STEP, ... (for EAN/UPC "
      "the data digits; the check digit is added; a START with it too must have it right)."},
@@ -318,8 +321,8 @@ QString ParseLabelsOptions(const QCommandLineParser& parser, TCliOptions& o) {
     if (sources != 1)
       return QStringLiteral(
           "--labels needs one source of records: --batch FILE, --csv FILE or --sequence");
-    if (!isSet("csv") && (isSet("column") || isSet("caption-column")))
-      return QStringLiteral("--column and --caption-column go with --csv");
+    if (!isSet("csv") && (isSet("column") || isSet("caption-column") || isSet("delimiter")))
+      return QStringLiteral("--column, --caption-column and --delimiter go with --csv");
     if (!isSet("sequence") && (isSet("width") || isSet("prefix") || isSet("suffix")))
       return QStringLiteral("--width, --prefix and --suffix go with --sequence");
     if (isSet("batch")) {
@@ -332,6 +335,15 @@ QString ParseLabelsOptions(const QCommandLineParser& parser, TCliOptions& o) {
         return QStringLiteral("--csv needs --column NAME or --column N");
       if (!design) request->Column = value("column");
       if (isSet("caption-column")) request->CaptionColumn = value("caption-column");
+      if (isSet("delimiter")) {
+        const QString d = parser.value(QStringLiteral("delimiter"));
+        if (d == u"tab" || d == u"\t")
+          request->Delimiter = '\t';
+        else if (d.size() == 1 && d[0].unicode() > 0x20 && d[0].unicode() < 0x7F && d != u"\"")
+          request->Delimiter = static_cast<char>(d[0].unicode());
+        else
+          return QStringLiteral("--delimiter must be one character such as , or ; (or tab), not \"%1\"").arg(d);
+      }
     } else {
       request->Source = TLabelsRequest::Sequence;
       request->Numbers = ParseSequence(value("sequence"));
@@ -420,9 +432,9 @@ int RunLabels(const TCliOptions& options, std::FILE* out, std::FILE* err) {
         break;
       case TLabelsRequest::Csv:
         if (r.Design)
-          source = std::make_unique<TCsvSource>(*in);
+          source = std::make_unique<TCsvSource>(*in, r.Delimiter);
         else
-          source = std::make_unique<TCsvSource>(*in, r.Column, r.CaptionColumn);
+          source = std::make_unique<TCsvSource>(*in, r.Column, r.CaptionColumn, r.Delimiter);
         break;
       case TLabelsRequest::Sequence:
         source = std::make_unique<TSequenceSource>(r.Numbers, r.SequenceStyle);

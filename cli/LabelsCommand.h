@@ -25,6 +25,7 @@ struct TLabelsRequest {
   QString DataFile;  // "-" is standard input
   std::string Column;
   std::optional<std::string> CaptionColumn;
+  std::optional<char> Delimiter;  // none: the header tells
   labels::TSequence Numbers;
   TBarcodeStyle SequenceStyle = bsCode128B;  // whose digits the sequence fills
   QString Output;    // a PDF or ZPL file ("-": ZPL to standard output), unless printing

@@ -2,11 +2,11 @@
 
 #include <QFileInfo>
 #include <QPainter>
-#include <QSaveFile>
 #include <QTemporaryFile>
 
 #include "CupsLibrary.h"
 #include "PdfDocument.h"
+#include "SafeFile.h"
 
 namespace zimbrel::labels {
 
@@ -88,9 +88,9 @@ void ValidateJob(const TLabelJob& job) {
 TJobResult WriteLabelsPdf(const TLabelJob& job, TRecordSource& source, QIODevice& out,
                           const TJobCallbacks& callbacks, TTextCache* cache) {
   TTextCache ownCache;
-  TPdfDocument document(out, job.Layout.PageWidth, job.Layout.PageHeight, job.Dpi,
-                        cache ? cache : &ownCache);
   try {
+    TPdfDocument document(out, job.Layout.PageWidth, job.Layout.PageHeight, job.Dpi,
+                          cache ? cache : &ownCache);
     TJobResult result = RunLabels(
         job, source, [&document](int) { return &document.NewPage(); }, callbacks);
     document.Finish();
@@ -107,20 +107,19 @@ TJobResult ExportPdfFile(const QString& fileName,
     return ELabelOutput(
         QStringLiteral("cannot write %1: %2").arg(Quoted(fileName), reason).toStdString());
   };
-  if (QFileInfo(fileName).isDir()) throw failed(QStringLiteral("it is a directory"));
-  QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly)) throw failed(file.errorString());
+  TSafeFile file(fileName, true);
+  if (!file.Open()) throw failed(file.errorString());
   TJobResult result;
   try {
     result = write(file);
   } catch (const ELabelOutput& e) {
-    file.cancelWriting();
+    file.Discard();
     throw failed(QString::fromStdString(e.what()));
   } catch (...) {
-    file.cancelWriting();
+    file.Discard();
     throw;
   }
-  if (!file.commit()) throw failed(file.errorString());
+  if (!file.Commit()) throw failed(file.errorString());
   return result;
 }
 

@@ -1,6 +1,7 @@
 #include "RecordSource.h"
 
 #include <algorithm>
+#include <sstream>
 #include <charconv>
 #include <cstdio>
 #include <limits>
@@ -27,6 +28,9 @@ bool ParseWhole(std::string_view s, long long& value) {
   const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
   return ec == std::errc() && ptr == s.data() + s.size();
 }
+
+// Every source says this of a record without a value, which no symbol can hold.
+constexpr const char* EmptyValue = "the value is empty";
 
 // Drops a UTF-8 byte-order mark at the start; returns the bytes taken that were not one.
 std::string TakeBom(std::streambuf* sb) {
@@ -134,30 +138,66 @@ bool TListSource::Next(TLabelRecord& record) {
         (tab != std::string::npos &&
          !Utf8ToLatin1(std::string_view(line).substr(tab + 1), record.Caption, why))) {
       record.Error = why;
+    } else if (record.Text.empty()) {
+      record.Error = EmptyValue;
     }
     return true;
   }
 }
 
 TCsvSource::TCsvSource(std::istream& in, const std::string& valueColumn,
-                       const std::optional<std::string>& captionColumn)
+                       const std::optional<std::string>& captionColumn,
+                       std::optional<char> delimiter)
     : FIn(in) {
-  ReadHeader();
+  ReadHeader(delimiter);
   FValue = Column(valueColumn, "--column");
   if (captionColumn) FCaption = Column(*captionColumn, "--caption-column");
 }
 
-TCsvSource::TCsvSource(std::istream& in) : FIn(in) {
-  ReadHeader();
+TCsvSource::TCsvSource(std::istream& in, std::optional<char> delimiter) : FIn(in) {
+  ReadHeader(delimiter);
   FWantFields = true;
 }
 
-void TCsvSource::ReadHeader() {
+void TCsvSource::ReadHeader(std::optional<char> delimiter) {
   long long line = 0;
-  // Blank lines before the header are no header.
-  while (ReadRow(FHeader, line)) {
-    if (!(FHeader.size() == 1 && FHeader[0].empty())) break;
+  // The header's line, read whole first so that it can tell the delimiter. Blank lines before
+  // it are no header.
+  std::streambuf* sb = FIn.rdbuf();
+  std::string raw = TakeBom(sb);
+  FAtStart = false;
+  for (bool inQuotes = false;;) {
+    const int c = sb->sbumpc();
+    if (c == std::char_traits<char>::eof()) break;
+    if (c == '"') inQuotes = !inQuotes;
+    if (c == '\n' && !inQuotes) {
+      if (raw.find_first_not_of("\r") != std::string::npos) break;
+      raw.clear();
+      ++FLine;
+      continue;
+    }
+    raw += static_cast<char>(c);
+    if (raw.size() > MaxRowBytes)
+      throw ELabelData("line " + std::to_string(FLine) + ": a row longer than " +
+                       std::to_string(MaxRowBytes) + " bytes (a quote that is never closed?)");
   }
+  if (delimiter) {
+    FDelimiter = *delimiter;
+  } else {
+    std::size_t best = 0;
+    for (const char candidate : {',', ';', '\t'}) {
+      std::size_t count = 0;
+      bool inQuotes = false;
+      for (const char c : raw) {
+        if (c == '"') inQuotes = !inQuotes;
+        if (c == candidate && !inQuotes) ++count;
+      }
+      if (count > best) best = count, FDelimiter = candidate;
+    }
+  }
+  raw += '\n';
+  std::stringbuf headerLine(raw);
+  ReadRow(&headerLine, FHeader, line);
   if (FHeader.empty() || (FHeader.size() == 1 && FHeader[0].empty()))
     throw ELabelUsage("the CSV file is empty: it has no header row");
 }
@@ -178,10 +218,10 @@ std::size_t TCsvSource::Column(const std::string& columnName, const char* what) 
                     "\"; its header has " + names);
 }
 
-bool TCsvSource::ReadRow(std::vector<std::string>& fields, long long& startLine) {
+bool TCsvSource::ReadRow(std::streambuf* sb, std::vector<std::string>& fields, long long& startLine) {
   using Traits = std::char_traits<char>;
-  std::streambuf* sb = FIn.rdbuf();
   fields.clear();
+  FRowQuoted = false;
   std::string field = FAtStart ? TakeBom(sb) : std::string();
   FAtStart = false;
   if (field.empty() && sb->sgetc() == Traits::eof()) return false;
@@ -213,12 +253,12 @@ bool TCsvSource::ReadRow(std::vector<std::string>& fields, long long& startLine)
       field += static_cast<char>(c);
       continue;
     }
-    if (c == Traits::eof() || c == '\n' || c == ',' || (c == '\r' && sb->sgetc() == '\n')) {
+    if (c == Traits::eof() || c == '\n' || c == FDelimiter || (c == '\r' && sb->sgetc() == '\n')) {
       if (c == '\r') sb->sbumpc();
       fields.push_back(std::move(field));
       field.clear();
       quoted = afterQuote = false;
-      if (c == ',') continue;
+      if (c == FDelimiter) continue;
       if (c != Traits::eof()) ++FLine;
       return true;
     }
@@ -228,7 +268,7 @@ bool TCsvSource::ReadRow(std::vector<std::string>& fields, long long& startLine)
                        "field is written twice)");
     }
     if (c == '"' && field.empty() && !quoted) {
-      quoted = inQuotes = true;
+      quoted = inQuotes = FRowQuoted = true;
       continue;
     }
     field += static_cast<char>(c);
@@ -237,8 +277,8 @@ bool TCsvSource::ReadRow(std::vector<std::string>& fields, long long& startLine)
 
 bool TCsvSource::Next(TLabelRecord& record) {
   long long line = 0;
-  while (ReadRow(FFields, line)) {
-    if (FFields.size() == 1 && FFields[0].empty()) continue;  // a blank line
+  while (ReadRow(FIn.rdbuf(), FFields, line)) {
+    if (FFields.size() == 1 && FFields[0].empty() && !FRowQuoted) continue;  // a blank line
     record = TLabelRecord{};
     record.Where = "line " + std::to_string(line);
     if (FFields.size() != FHeader.size()) {
@@ -256,6 +296,8 @@ bool TCsvSource::Next(TLabelRecord& record) {
     if (!Utf8ToLatin1(FFields[FValue], record.Text, why) ||
         (FCaption && !Utf8ToLatin1(FFields[*FCaption], record.Caption, why))) {
       record.Error = why;
+    } else if (record.Text.empty()) {
+      record.Error = EmptyValue;
     }
     return true;
   }

@@ -71,26 +71,32 @@ class TCsvSource final : public TRecordSource {
  public:
   // Reads the header and finds the columns, each by its header name or its number (1 is the
   // first); throws ELabelUsage when a column is not there.
+  // The fields are separated by the delimiter given, or else by the one of ',', ';' and tab
+  // that the header holds most often (spreadsheets in many locales write ';').
   TCsvSource(std::istream& in, const std::string& valueColumn,
-             const std::optional<std::string>& captionColumn);
+             const std::optional<std::string>& captionColumn,
+             std::optional<char> delimiter = std::nullopt);
   // Every column by its header name, for a design (SetWantFields is implied).
-  explicit TCsvSource(std::istream& in);
+  explicit TCsvSource(std::istream& in, std::optional<char> delimiter = std::nullopt);
   bool Next(TLabelRecord& record) override;
   std::vector<std::string> FieldNames() const override { return FHeader; }
   const std::vector<std::string>& Header() const { return FHeader; }
+  char Delimiter() const { return FDelimiter; }
 
   // Longer rows are refused rather than held: most likely a quote that is never closed.
   static constexpr std::size_t MaxRowBytes = 1 << 20;
 
  private:
   // The fields of the next row, and the line it starts on; false at the end of the input.
-  bool ReadRow(std::vector<std::string>& fields, long long& startLine);
-  void ReadHeader();
+  bool ReadRow(std::streambuf* sb, std::vector<std::string>& fields, long long& startLine);
+  void ReadHeader(std::optional<char> delimiter);
   std::size_t Column(const std::string& columnName, const char* what) const;
 
   std::istream& FIn;
   long long FLine = 1;
   bool FAtStart = true;
+  char FDelimiter = ',';
+  bool FRowQuoted = false;  // the row read last had a quoted field: "" is a value, not a blank line
   std::vector<std::string> FHeader;
   std::vector<std::string> FFields;
   std::size_t FValue = 0;

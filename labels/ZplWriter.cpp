@@ -1,9 +1,10 @@
 #include "ZplWriter.h"
 
+#include "SafeFile.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryFile>
 #include <algorithm>
 #include <climits>
@@ -580,20 +581,19 @@ TJobResult ExportLabelsZpl(const TLabelJob& job, TRecordSource& source, const QS
       throw ELabelOutput("cannot write standard output: " + out.errorString().toStdString());
     return result;
   }
-  if (QFileInfo(fileName).isDir()) throw failed(QStringLiteral("it is a directory"));
-  QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly)) throw failed(file.errorString());
+  TSafeFile file(fileName, true);
+  if (!file.Open()) throw failed(file.errorString());
   TJobResult result;
   try {
     result = WriteLabelsZpl(job, source, file, settings, callbacks);
   } catch (const ELabelOutput& e) {
-    file.cancelWriting();
+    file.Discard();
     throw failed(QString::fromStdString(e.what()));
   } catch (...) {
-    file.cancelWriting();
+    file.Discard();
     throw;
   }
-  if (!file.commit()) throw failed(file.errorString());
+  if (!file.Commit()) throw failed(file.errorString());
   return result;
 }
 

@@ -1,5 +1,7 @@
 #include "FileOutput.h"
 
+#include "SafeFile.h"
+
 #include <QFile>
 
 #include <fcntl.h>
@@ -143,6 +145,19 @@ QByteArray EncodeBmp(const QImage& source) {
   return out;
 }
 
+QString WriteToDescriptor(int fd, const QByteArray& bytes) {
+  const char* data = bytes.constData();
+  qsizetype left = bytes.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, data, static_cast<std::size_t>(left));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return QString::fromLocal8Bit(std::strerror(n < 0 ? errno : EIO));
+    data += n;
+    left -= n;
+  }
+  return {};
+}
+
 QString WriteToDevice(const QString& fileName, const QByteArray& bytes) {
   const QByteArray path = QFile::encodeName(fileName);
   const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
@@ -150,19 +165,7 @@ QString WriteToDevice(const QString& fileName, const QByteArray& bytes) {
   // Once open, writing may wait for the reader like any pipe.
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  const char* data = bytes.constData();
-  qsizetype left = bytes.size();
-  QString problem;
-  while (left > 0) {
-    const ssize_t n = ::write(fd, data, static_cast<std::size_t>(left));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      problem = QString::fromLocal8Bit(std::strerror(n < 0 ? errno : EIO));
-      break;
-    }
-    data += n;
-    left -= n;
-  }
+  QString problem = WriteToDescriptor(fd, bytes);
   if (::close(fd) != 0 && problem.isEmpty()) problem = QString::fromLocal8Bit(std::strerror(errno));
   return problem;
 }
@@ -259,22 +262,6 @@ libdeflate_compressor* Compressor() {
   // Level 6: within a few per cent of the smallest file, at a fraction of the highest levels' time.
   thread_local std::unique_ptr<libdeflate_compressor, TCompressorDeleter> compressor(libdeflate_alloc_compressor(6));
   return compressor.get();
-}
-
-QString ErrnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
-
-bool WriteAll(int fd, const char* data, std::size_t size, int& error) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      error = n < 0 ? errno : EIO;
-      return false;
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
 }
 
 }  // namespace
@@ -386,53 +373,12 @@ QByteArray EncodePng(const TRasterPicture& picture) {
   return out;
 }
 
+bool PdfComplete(const QByteArray& bytes) {
+  return bytes.startsWith("%PDF-") && bytes.right(16).trimmed().endsWith("%%EOF");
+}
+
 QString WriteFile(const QString& fileName, const QByteArray& bytes, bool durable, bool refuseLinks) {
-  const QByteArray path = QFile::encodeName(fileName);
-  const auto size = static_cast<std::size_t>(bytes.size());
-  int error = 0;
-  // A new file: written where it belongs, and removed again if anything fails.
-  const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd >= 0) {
-    bool ok = WriteAll(fd, bytes.constData(), size, error);
-    if (ok && durable && ::fsync(fd) != 0) ok = false, error = errno;
-    if (::close(fd) != 0 && ok) ok = false, error = errno;
-    if (ok) return {};
-    ::unlink(path.constData());
-    return ErrnoText(error);
-  }
-  if (errno != EEXIST) return ErrnoText(errno);
-
-  // Something is there already. A link is followed to what it names.
-  struct stat info {};
-  QByteArray target = path;
-  if (::lstat(path.constData(), &info) != 0) return ErrnoText(errno);
-  const bool link = S_ISLNK(info.st_mode);
-  if (link && refuseLinks) return QStringLiteral("it is a symbolic link; not replaced");
-  if (link && ::stat(path.constData(), &info) != 0) return ErrnoText(errno);
-  if (S_ISDIR(info.st_mode)) return QStringLiteral("it is a directory");
-  // A device or a pipe cannot be replaced by a finished file: that would put a plain file in
-  // place of the device node. It is written directly instead.
-  if (!S_ISREG(info.st_mode)) return WriteToDevice(fileName, bytes);
-  if (link) {
-    if (char* resolved = ::realpath(path.constData(), nullptr)) {
-      target = resolved;
-      std::free(resolved);
-    }
-  }
-
-  // An existing file: a finished copy beside it takes its name in one step.
-  const qsizetype slash = target.lastIndexOf('/');
-  QByteArray scratch = target.left(slash + 1) + '.' + target.mid(slash + 1) + ".XXXXXX";
-  const int tmp = ::mkostemp(scratch.data(), O_CLOEXEC);
-  if (tmp < 0) return ErrnoText(errno);
-  bool ok = ::fchmod(tmp, info.st_mode & 07777) == 0 || (error = errno, false);
-  ok = ok && WriteAll(tmp, bytes.constData(), size, error);
-  if (ok && durable && ::fsync(tmp) != 0) ok = false, error = errno;
-  if (::close(tmp) != 0 && ok) ok = false, error = errno;
-  if (ok && ::rename(scratch.constData(), target.constData()) != 0) ok = false, error = errno;
-  if (ok) return {};
-  ::unlink(scratch.constData());
-  return ErrnoText(error);
+  return WriteFileSafely(fileName, bytes, durable, refuseLinks);
 }
 
 }  // namespace zimbrel

@@ -19,16 +19,23 @@ QByteArray EncodeBmp(const TRasterPicture& picture);
 // the resolution recorded. Empty for an empty picture.
 QByteArray EncodePng(const TRasterPicture& picture);
 
-// Writes the bytes as the file and returns why that failed, or an empty text. A new file is
-// created in place (and removed again if writing fails); an existing file is replaced in one
-// step by a finished copy, keeping its permissions, so it is never left damaged; a device
-// or pipe is written to. Durable writes wait until the data is on the disk. A symbolic link
-// is followed, or refused when asked.
+// Writes the bytes as the file (see TSafeFile) and returns why that failed, or an empty text.
+// The file appears under its name only when whole; an existing file is replaced in one step,
+// keeping its permissions; a device or pipe is written to. Durable writes wait until the data
+// is on the disk. A symbolic link to a file is followed (or refused when asked); one that names
+// nothing is refused.
 QString WriteFile(const QString& fileName, const QByteArray& bytes, bool durable, bool refuseLinks = false);
+
+// Whether PDF bytes end as a whole document does (a printer that met a full disk leaves a cut
+// file and reports nothing).
+bool PdfComplete(const QByteArray& bytes);
 
 // Writes to an existing device or pipe (which a renamed file must never replace). A pipe
 // nobody reads is refused at once instead of waiting for a reader. Returns why the write
 // failed, or an empty text.
 QString WriteToDevice(const QString& fileName, const QByteArray& bytes);
+// Writes all bytes to an open descriptor (standard output); returns why that failed, or an
+// empty text.
+QString WriteToDescriptor(int fd, const QByteArray& bytes);
 
 }  // namespace zimbrel

@@ -46,5 +46,13 @@ SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+# Another apt or an unattended upgrade may hold the package lock: wait for it (up to ten
+# minutes, as apt itself counts) instead of failing at once.
+lock_wait=600
+apt_get=($SUDO apt-get -o "DPkg::Lock::Timeout=$lock_wait")
+if command -v fuser >/dev/null 2>&1 &&
+   fuser /var/lib/dpkg/lock-frontend /var/lib/apt/lists/lock >/dev/null 2>&1; then
+  echo "Another package manager holds the lock; waiting up to $((lock_wait / 60)) minutes for it..."
+fi
+"${apt_get[@]}" update -qq
+"${apt_get[@]}" install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

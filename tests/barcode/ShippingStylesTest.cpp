@@ -187,7 +187,6 @@ TEST(Code128Auto, NeverLongerThanLibzint) {
       // Runs: repeat the kind of the character just taken now and then.
       if (random() % 3 == 0 && !pool.empty() && i + 1 < length) text += pool[random() % pool.size()], ++i;
     }
-    if (text.find(UnencodableChar) != std::string::npos) continue;  // reserved by the engine
     TQuorvBarcode bc;
     bc.SetStyle(bsCode128);
     const TEncoded e = Encode(bsCode128, text);

@@ -82,9 +82,14 @@ TEST(Batch, OutputAndInputProblems) {
   file.write("AB\tlink\nCD\tsub\n");
   file.close();
 
-  const TCliRun noDir = RunCli({"--batch", "list.txt", "--out-dir", "missing"}, dir.path());
+  // A missing directory is made, parents and all; one that cannot be made is named.
+  const TCliRun newDir = RunCli({"--batch", "list.txt", "--out-dir", "made/deep"}, dir.path());
+  EXPECT_EQ(newDir.ExitCode, 0) << newDir.Err.toStdString();
+  EXPECT_TRUE(QFile::exists(dir.filePath("made/deep/link.png")));
+  QFile(dir.filePath("plain")).open(QIODevice::WriteOnly);
+  const TCliRun noDir = RunCli({"--batch", "list.txt", "--out-dir", "plain/sub"}, dir.path());
   EXPECT_EQ(noDir.ExitCode, 3);
-  EXPECT_TRUE(noDir.Err.contains(QLatin1String("cannot write into the directory \"missing\"")));
+  EXPECT_TRUE(noDir.Err.contains(QLatin1String("cannot make the directory \"plain/sub\": Not a directory"))) << noDir.Err.toStdString();
 
   const TCliRun noList = RunCli({"--batch", "nosuch.txt", "--out-dir", "."}, dir.path());
   EXPECT_EQ(noList.ExitCode, 2);

@@ -68,8 +68,9 @@ const TRow Rows[] = {
      "cannot encode \"1a\" as code128c"},
     {{"-s", "code128b", "\u011e", "-o", "no.svg"}, 1, "", "no.svg", "", "", "cannot encode \"\u011e\" as code128b"},
     {{"-s", "ean13", "--explain", "\u00e9"}, 1, "", nullptr, "", "", "cannot encode \"\u00e9\" as ean13"},
-    // The byte that stands for a character no text could hold: explained as it is drawn.
-    {{"-s", "ean8", "--no-check", "--explain", "12\u00843"}, 1, "", nullptr, "", "", "cannot encode \"12\\x843\" as ean8"},
+    // Every byte is data, 0x84 too: in Code 128 it is FNC4 and 0x04.
+    {{"-s", "code128", "--explain", "A\u0084B"}, 0, "text: A\\x84B\ntokens: StartA A FNC4 \\x84 B #60 Stop\naddon: \n", nullptr,
+     "", "", ""},
     {{"-d", "1000", "ABCDEFGHIJ", "-o", "huge.png"}, 1, "", "huge.png", "", "", "too large"},
 
     // 29-32: --verify fails when the symbol cannot be seen.
@@ -261,6 +262,36 @@ TEST(CommandLine, FullDevice) {
     EXPECT_TRUE(run.Err.contains(QLatin1String("No space left on device"))) << run.Err.toStdString();
     EXPECT_FALSE(QFileInfo(QStringLiteral("/dev/full")).isFile());
   }
+}
+
+// -o - writes the symbol to standard output, in the format --format names (ZPL unless told),
+// and nothing else goes there; it reads back like a file.
+TEST(CommandLine, StandardOutput) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const struct {
+    QStringList Format;
+    const char* Magic;
+    const char* Name;
+  } cases[] = {{{"--format", "png"}, "\x89PNG", "out.png"}, {{"--format", "bmp"}, "BM", "out.bmp"}, {{"--format", "svg"}, "<?xml", "out.svg"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    QProcess process;
+    process.setWorkingDirectory(dir.path());
+    process.start(QStringLiteral(ZIMBREL_CLI_PATH), QStringList{"-s", "code128", "A\u0084 1", "-o", "-"} + c.Format);
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    const QByteArray bytes = process.readAllStandardOutput();
+    EXPECT_TRUE(bytes.startsWith(c.Magic));
+    QFile file(dir.filePath(QString::fromLatin1(c.Name)));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    const TDecoded decoded = DecodeOutput(file.fileName(), false);
+    EXPECT_EQ(decoded.Bytes, std::string("A\x84 1"));
+  }
+  EXPECT_EQ(RunCli({"AB", "-o", "-", "--verify"}, dir.path()).ExitCode, 2);
+  EXPECT_EQ(RunCli({"AB", "-o", "-", "--format", "gif"}, dir.path()).ExitCode, 2);
 }
 
 }  // namespace

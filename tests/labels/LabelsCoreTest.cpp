@@ -174,6 +174,19 @@ TEST(LabelRecords, CsvRowsAndColumns) {
        "v",
        nullptr,
        {"line 2|caf\xE9||", "line 3|||the character U+20AC is outside Latin-1"}},
+      {"an empty value is an error, quoted or not",
+       "v,c\n\"\",x\n,y\n",
+       "v",
+       "c",
+       {"line 2||x|the value is empty", "line 3||y|the value is empty"}},
+      {"one column: \"\" is an empty record, a blank line none",
+       "v\n1\n\"\"\n\n2\n",
+       "v",
+       nullptr,
+       {"line 2|1||", "line 3|||the value is empty", "line 5|2||"}},
+      {"semicolons, told by the header", "a;b\n1;\"x;y\"\n", "b", "a", {"line 2|x;y|1|"}},
+      {"tabs, told by the header", "a\tb,c\td\n1\t2,3\t4\n", "b,c", nullptr, {"line 2|2,3||"}},
+      {"blank lines before the header", "\n\r\na;b\n1;2\n", "b", nullptr, {"line 4|2||"}},
   };
   for (const TRow& r : rows) {
     SCOPED_TRACE(r.Comment);
@@ -182,6 +195,12 @@ TEST(LabelRecords, CsvRowsAndColumns) {
                       r.CaptionColumn ? std::optional<std::string>(r.CaptionColumn) : std::nullopt);
     EXPECT_EQ(Drain(source), r.Records);
   }
+}
+
+TEST(LabelRecords, CsvDelimiterGiven) {
+  std::istringstream in("a,b;c\n1,2;3\n");
+  TCsvSource source(in, "c", std::string("a,b"), ';');
+  EXPECT_EQ(Drain(source), std::vector<std::string>{"line 2|3|1,2|"});
 }
 
 TEST(LabelRecords, CsvFilesThatCannotBeRead) {

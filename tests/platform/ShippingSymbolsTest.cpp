@@ -82,8 +82,9 @@ TEST(ShippingSymbols, ReadBackInEveryRotationAndDensity) {
 // Random texts of every kind of byte read back exactly as they were given.
 TEST(ShippingSymbols, RandomCode128TextsReadBackExactly) {
   std::mt19937 random(4242);
+  // The fifth pool holds 0x84 and its neighbours among the bytes above 127: every byte is data.
   const std::string pools[] = {"0123456789", "ABCDEFXYZ0123\x01\x02\t\r\n", "abcxyz 0123456789", "\xE0\xE9\xFC\xC4\xDF" "abc12",
-                               ""};
+                               "\x84\x83\x85\x04" "A1\x84", ""};
   TQtPlatform platform;
   TQuorvBarcode barcode;
   barcode.SetPlatform(&platform);
@@ -93,11 +94,10 @@ TEST(ShippingSymbols, RandomCode128TextsReadBackExactly) {
   barcode.SetOptions({});
   int read = 0;
   for (int n = 0; n < 200; ++n) {
-    const std::string& pool = pools[n % 5];
+    const std::string& pool = pools[n % 6];
     const int length = 1 + static_cast<int>(random() % 30);
     std::string text;
     for (int i = 0; i < length; ++i) text += pool.empty() ? static_cast<char>(random() % 256) : pool[random() % pool.size()];
-    if (text.find(UnencodableChar) != std::string::npos) continue;  // reserved by the engine
     barcode.SetText(text);
     const QImage image = Pad(BitmapImage(*barcode.GetBitmap()), 10, Qt::white);
     ASSERT_TRUE(barcode.LastRenderingDrewSymbol());
