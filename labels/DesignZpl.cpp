@@ -182,11 +182,13 @@ class TDesignZpl {
     const int bytesPerRow = (w + 7) / 8;
     FBits.assign(static_cast<std::size_t>(bytesPerRow) * static_cast<std::size_t>(h), '\0');
     for (int y = 0; y < h; ++y) {
-      const auto* row = reinterpret_cast<const QRgb*>(FImage.constScanLine(static_cast<int>(top) + y)) + left;
+      const auto* row =
+          reinterpret_cast<const QRgb*>(FImage.constScanLine(static_cast<int>(top) + y)) + left;
       auto* bits = reinterpret_cast<unsigned char*>(FBits.data()) +
                    static_cast<std::size_t>(y) * static_cast<std::size_t>(bytesPerRow);
       for (int x = 0; x < w; ++x)
-        if ((row[x] & 0xFFFFFFu) != 0xFFFFFFu) bits[x >> 3] |= static_cast<unsigned char>(0x80u >> (x & 7));
+        if ((row[x] & 0xFFFFFFu) != 0xFFFFFFu)
+          bits[x >> 3] |= static_cast<unsigned char>(0x80u >> (x & 7));
     }
     out += "^FO" + Num(left) + "," + Num(top);
     FEncoder.AppendField(out, FBits, bytesPerRow);

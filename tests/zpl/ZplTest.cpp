@@ -406,10 +406,9 @@ TEST(ZplDesign, SymbolsReadAsTheirRecordsAndTextStaysText) {
     const auto band = [dpi](const QImage& image, double top, double bottom) {
       const int x = static_cast<int>(MmToDots(2, dpi));
       const int y = static_cast<int>(MmToDots(top, dpi));
-      return zimbrel::test::Pad(
-          image.copy(x, y, static_cast<int>(MmToDots(56, dpi)),
-                     static_cast<int>(MmToDots(bottom - top, dpi))),
-          40, Qt::white);
+      return zimbrel::test::Pad(image.copy(x, y, static_cast<int>(MmToDots(56, dpi)),
+                                           static_cast<int>(MmToDots(bottom - top, dpi))),
+                                40, Qt::white);
     };
     for (std::size_t i = 0; i < records.size(); ++i) {
       SCOPED_TRACE(records[i][1]);
