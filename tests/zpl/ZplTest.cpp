@@ -605,6 +605,21 @@ TEST(ZplCups, RawJobReachesTheQueueAndBadQueuesAreRefused) {
               static_cast<long long>(received.count("^XA")));
   EXPECT_EQ(received, written);
   EXPECT_EQ(received.count("^XA"), 3);
+
+  // A design goes the same way: the queue receives exactly the file's ZPL.
+  WriteFile(dir.filePath("design.json"), R"({"stock": {"page": "60x30", "label": "60x30"},
+ "objects": [{"type": "barcode", "x": 3, "y": 3, "height": 10, "style": "code128",
+              "data": "{seq}"},
+             {"type": "text", "x": 3, "y": 20, "text": "No. {seq}", "size": 8}]})");
+  const QStringList design = {"--labels", "--design", "design.json", "--sequence", "1:2",
+                              "--prefix", "^XZ~JR-"};
+  run = RunCli(design + QStringList{"--print", "--printer", queue.Name(), "--zpl"}, dir.path());
+  ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+  const QByteArray designReceived = queue.Receive();
+  ASSERT_EQ(RunCli(design + QStringList{"-o", "design.zpl"}, dir.path()).ExitCode, 0);
+  EXPECT_EQ(designReceived, ReadAll(dir.filePath("design.zpl")));
+  EXPECT_EQ(designReceived.count("^XA"), 2);
+  EXPECT_TRUE(designReceived.contains("^FH^FDNo. _5EXZ_7EJR-1^FS")) << designReceived.toStdString();
 }
 
 }  // namespace
