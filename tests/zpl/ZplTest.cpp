@@ -357,8 +357,8 @@ struct TBadCase {
   const char* Message;  // part of the error output
 };
 
-// A design's labels from a CSV file: the symbols as the printer's own commands, read back from
-// the renderer's picture as their records; the text in the printer's font with its data
+// A design's labels from a CSV file: the symbols as the printer's own commands (or the whole
+// label as a graphic), read back from the renderer's picture as their records; the text in the printer's font with its data
 // escaped, so that a record holding commands prints them as text.
 TEST(ZplDesign, SymbolsReadAsTheirRecordsAndTextStaysText) {
   QTemporaryDir dir;
@@ -376,12 +376,14 @@ TEST(ZplDesign, SymbolsReadAsTheirRecordsAndTextStaysText) {
       {"_5EXZ_7EJR", "4006381333931", "LOT-001"},
       {"Gadget", "9780201379624", "Zimbrel ^FS"},
       {"Thing_5Fx", "5901234123457", "12345678AB"}};
-  for (const int dpi : {203, 300}) {
-    SCOPED_TRACE(dpi);
-    const QString zplFile = QStringLiteral("labels-%1.zpl").arg(dpi);
-    const TCliRun run = RunCli({"--labels", "--design", "design.json", "--csv", "records.csv",
-                                "--dpi", QString::number(dpi), "-o", zplFile},
-                               dir.path());
+  // Native at both resolutions; the whole label as our drawing with --zpl-graphic.
+  for (const auto& [dpi, graphic] : {std::pair{203, false}, {300, false}, {203, true}}) {
+    SCOPED_TRACE(std::to_string(dpi) + (graphic ? " graphic" : " native"));
+    const QString zplFile = QStringLiteral("labels-%1-%2.zpl").arg(dpi).arg(graphic);
+    QStringList args = {"--labels", "--design", "design.json", "--csv", "records.csv",
+                        "--dpi",    QString::number(dpi), "-o", zplFile};
+    if (graphic) args << "--zpl-graphic";
+    const TCliRun run = RunCli(args, dir.path());
     ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
     EXPECT_EQ(run.Err, QString()) << "nothing may fall back to a graphic";
     const QString zpl = QString::fromUtf8(ReadAll(dir.filePath(zplFile)));
@@ -391,13 +393,14 @@ TEST(ZplDesign, SymbolsReadAsTheirRecordsAndTextStaysText) {
     EXPECT_EQ(zpl.count(QStringLiteral("^XZ")), 3);  // the record's "^XZ" is escaped
     EXPECT_EQ(zpl.count(QStringLiteral("^PW%1^LL%2").arg(w).arg(h)), 3);
     EXPECT_FALSE(zpl.contains(QStringLiteral("~JR")));
-    EXPECT_FALSE(zpl.contains(QStringLiteral("^GFA"))) << zpl.toStdString();
-    EXPECT_EQ(zpl.count(QStringLiteral("^BEN")), 3);
-    EXPECT_EQ(zpl.count(QStringLiteral("^BCN")), 3);
-    EXPECT_EQ(zpl.count(QStringLiteral("^GB")), 3);
+    EXPECT_EQ(zpl.count(QStringLiteral("^GFA")), graphic ? 3 : 0) << zpl.toStdString();
+    EXPECT_EQ(zpl.count(QStringLiteral("^BEN")), graphic ? 0 : 3);
+    EXPECT_EQ(zpl.count(QStringLiteral("^BCN")), graphic ? 0 : 3);
+    EXPECT_EQ(zpl.count(QStringLiteral("^GB")), graphic ? 0 : 3);
     for (const auto& r : records)
-      EXPECT_TRUE(zpl.contains(QStringLiteral("^A0N,%1^FB").arg(std::lround(9.0 * dpi / 72))) &&
-                  zpl.contains(QString::fromStdString("^FH^FD" + r[0] + "^FS")))
+      EXPECT_TRUE(graphic ||
+                  (zpl.contains(QStringLiteral("^A0N,%1^FB").arg(std::lround(9.0 * dpi / 72))) &&
+                   zpl.contains(QString::fromStdString("^FH^FD" + r[0] + "^FS"))))
           << r[0] << "\n"
           << zpl.toStdString();
 
