@@ -260,8 +260,10 @@ TParseOutcome ParseCommandLine(const QStringList& arguments) {
                                 QStringLiteral("N"));
   const QCommandLineOption zplGraphic(
       QStringLiteral("zpl-graphic"),
-      QStringLiteral("ZPL: send every symbol as a graphic of our own raster, so the printed dots are exactly "
-                     "ours (default: the printer's own barcode commands where it has the symbology)."));
+      QStringLiteral(
+          "ZPL: send every symbol (a design's whole label) as a graphic of our own raster, so the "
+          "printed dots are exactly ours (default: the printer's own barcode commands where it has "
+          "the symbology)."));
   const std::array<const QCommandLineOption*, 19> valueOptions{&output, &style,    &addOn, &density,  &height, &rotation,
                                                               &align,  &barColor, &bgColor, &font,   &fontSize, &dpi,
                                                               &left,   &top,      &barWidth, &batch, &outDir,   &format,

@@ -45,7 +45,9 @@ constexpr TOptionText LabelOptions[] = {
     {"design", "FILE",
      "Labels: a label design (JSON): text, symbols, boxes, lines and pictures filled in from each "
      "record: {column} of --csv, {record} of --batch, {seq} of --sequence. --layout and the other "
-     "layout options change its stock."},
+     "layout options change its stock. Written as PDF or, with -o FILE.zpl, as ZPL II: the "
+     "printer's own barcodes, font and boxes, and a graphic for turned text, pictures and "
+     "what it cannot draw itself (all of it with --zpl-graphic)."},
     {"check", nullptr,
      "Labels: add the data check character of Code 39, Code 128 A and B, Codabar and Interleaved 2 "
      "of 5, which the caption then shows (EAN/UPC and the other styles always have theirs)."},
@@ -452,34 +454,33 @@ int RunLabels(const TCliOptions& options, std::FILE* out, std::FILE* err) {
       Say(err, message + "; its label is left empty");
     };
     TJobResult result;
+    TZplSettings zpl;
+    zpl.Graphic = r.ZplGraphic;
+    zpl.Note = [&bar, err](const std::string& note) {
+      bar.Clear();
+      Say(err, note);
+    };
+    const bool printZpl = r.Print && (r.ForceZpl || r.ZplGraphic || QueueTakesZpl(r.Printer));
+    int dpi = r.Job.Dpi;
+    if (printZpl && !r.DpiGiven) dpi = DefaultZplDpi;
+    if (printZpl) {
+      if (const std::string problem = ZplDpiProblem(dpi); !problem.empty())
+        throw ELabelUsage(problem);
+    }
     if (r.Design) {
-      // Designs go to PDF and to queues that take PDF; ZPL of designs is not written yet.
-      if (r.Zpl || (r.Print && (r.ForceZpl || r.ZplGraphic || QueueTakesZpl(r.Printer))))
-        throw ELabelUsage(
-            "a design is written as PDF or printed on a queue that takes PDF; "
-            "ZPL of designs is not there yet");
       TDesignJob job;
       job.Design = *r.Design;
-      job.Dpi = r.Job.Dpi;
+      job.Dpi = dpi;
       job.Skip = r.Job.Skip;
       job.Copies = r.Job.Copies;
       job.SkipBadRecords = r.Job.SkipBadRecords;
-      result = r.Print ? PrintDesign(job, *source, r.Printer, callbacks)
-                       : ExportDesignPdf(job, *source, r.Output, callbacks);
+      result = printZpl  ? PrintDesignZpl(job, *source, r.Printer, r.ForceZpl, zpl, callbacks)
+               : r.Print ? PrintDesign(job, *source, r.Printer, callbacks)
+               : r.Zpl   ? ExportDesignZpl(job, *source, r.Output, zpl, callbacks)
+                         : ExportDesignPdf(job, *source, r.Output, callbacks);
     } else {
-      TZplSettings zpl;
-      zpl.Graphic = r.ZplGraphic;
-      zpl.Note = [&bar, err](const std::string& note) {
-        bar.Clear();
-        Say(err, note);
-      };
-      const bool printZpl = r.Print && (r.ForceZpl || r.ZplGraphic || QueueTakesZpl(r.Printer));
       TLabelJob job = r.Job;
-      if (printZpl && !r.DpiGiven) job.Dpi = DefaultZplDpi;
-      if (printZpl) {
-        if (const std::string problem = ZplDpiProblem(job.Dpi); !problem.empty())
-          throw ELabelUsage(problem);
-      }
+      job.Dpi = dpi;
       result = printZpl  ? PrintLabelsZpl(job, *source, r.Printer, r.ForceZpl, zpl, callbacks)
                : r.Print ? PrintLabels(job, *source, r.Printer, callbacks)
                : r.Zpl   ? ExportLabelsZpl(job, *source, r.Output, zpl, callbacks)

@@ -567,25 +567,29 @@ void TDesignDrawer::Place(TCanvas& canvas, const TFieldValues& values, int cellI
   }
 }
 
+TQuorvBarcode& TDesignDrawer::PreparedSymbol(TCanvas& canvas, const TPlacedObject& p) {
+  TQuorvBarcode& bc = *FBarcodes.at(p.Index);
+  // The component holds the record Place prepared last; prepare again when another label was
+  // placed in between (a preview that places a page first).
+  if (bc.Text() != p.Data || bc.AddOn() != p.AddOn || bc.Density() != p.Module ||
+      !(bc.Font() == p.Font) || bc.HeightMM() != p.HeightMM) {
+    bc.SetText(p.Data);
+    bc.SetAddOn(p.AddOn);
+    bc.SetDensity(p.Module);
+    bc.SetFont(p.Font);
+    bc.SetHeightMM(p.HeightMM);
+    std::int32_t w = 0, h = 0;
+    bc.PrepareDrawing(canvas, w, h);
+  }
+  return bc;
+}
+
 void TDesignDrawer::Draw(TCanvas& canvas, const TPlacedDesignLabel& label) {
   for (const TPlacedObject& p : label.Objects) {
     const TDesignObject& o = FDesign.Objects[p.Index];
     switch (p.Type) {
       case TDesignObjectType::Barcode: {
-        TQuorvBarcode& bc = *FBarcodes[p.Index];
-        // The component holds the record Place prepared last; prepare again when another
-        // label was placed in between (a preview that places a page first).
-        if (bc.Text() != p.Data || bc.AddOn() != p.AddOn || bc.Density() != p.Module ||
-            !(bc.Font() == p.Font) || bc.HeightMM() != p.HeightMM) {
-          bc.SetText(p.Data);
-          bc.SetAddOn(p.AddOn);
-          bc.SetDensity(p.Module);
-          bc.SetFont(p.Font);
-          bc.SetHeightMM(p.HeightMM);
-          std::int32_t w = 0, h = 0;
-          bc.PrepareDrawing(canvas, w, h);
-        }
-        bc.Draw(canvas, p.Symbol);
+        PreparedSymbol(canvas, p).Draw(canvas, p.Symbol);
         canvas.SetFontAngle(0);
         break;
       }

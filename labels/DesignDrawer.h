@@ -102,6 +102,9 @@ class TDesignDrawer {
   // Draws what Place placed, on the same canvas, in the design's order.
   void Draw(TCanvas& canvas, const TPlacedDesignLabel& label);
 
+  // The component of a placed barcode object, prepared for its record: what Draw draws.
+  TQuorvBarcode& PreparedSymbol(TCanvas& canvas, const TPlacedObject& placed);
+
   const TDesign& Design() const { return FDesign; }
   int Dpi() const { return FDpi; }
 

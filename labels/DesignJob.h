@@ -12,6 +12,7 @@
 #include "Design.h"
 #include "DesignDrawer.h"
 #include "LabelJob.h"
+#include "ZplWriter.h"
 
 class QSvgRenderer;
 
@@ -68,6 +69,23 @@ TJobResult ExportDesignPdf(const TDesignJob& job, TRecordSource& source, const Q
 // once every record has been drawn. Throws ELabelOutput when the queue does not take it.
 TJobResult PrintDesign(const TDesignJob& job, TRecordSource& source, const QString& queue,
                        const TJobCallbacks& callbacks = {});
+
+// The job as ZPL II: one ^XA ... ^XZ block per label at the label's size (labels of a sheet
+// become one block each), copies as ^PQ, skipped labels fed blank. Symbols the printer draws
+// natively go as its barcode commands, text as its scalable font, boxes and straight lines as
+// its boxes; turned text, pictures, slanted lines and symbols it cannot draw exactly go as a
+// graphic field of our drawing (all of the label with settings.Graphic), said once by
+// settings.Note. Throws as WriteDesignPdf does, and ELabelUsage for a resolution that is not a
+// ZPL printer's.
+TJobResult WriteDesignZpl(const TDesignJob& job, TRecordSource& source, QIODevice& out,
+                          const TZplSettings& settings, const TJobCallbacks& callbacks = {});
+// Into a file, complete or not at all; "-" is standard output (ExportZplFile).
+TJobResult ExportDesignZpl(const TDesignJob& job, TRecordSource& source, const QString& fileName,
+                           const TZplSettings& settings, const TJobCallbacks& callbacks = {});
+// Onto a ZPL queue as one raw job (PrintZpl).
+TJobResult PrintDesignZpl(const TDesignJob& job, TRecordSource& source, const QString& queue,
+                          bool forceZpl, const TZplSettings& settings,
+                          const TJobCallbacks& callbacks = {});
 
 // For the designer.
 //

@@ -161,7 +161,8 @@ std::optional<std::string> ZplNativeSymbol(TQuorvBarcode& b, TCanvas& measure, c
     why = "a turned symbol";
     return std::nullopt;
   }
-  if (b.ColorBar() != clBlack || b.ColorBK() != clWhite) {
+  // A transparent background (a design's symbol) prints as the label's white.
+  if (b.ColorBar() != clBlack || (b.ColorBK() != clWhite && b.ColorBK() != clNone)) {
     why = "colours";
     return std::nullopt;
   }
@@ -563,19 +564,17 @@ TJobResult WriteLabelsZpl(const TLabelJob& job, TRecordSource& source, QIODevice
   return result;
 }
 
-TJobResult ExportLabelsZpl(const TLabelJob& job, TRecordSource& source, const QString& fileName,
-                           const TZplSettings& settings, const TJobCallbacks& callbacks) {
+TJobResult ExportZplFile(const QString& fileName, const TZplWrite& write) {
   const auto failed = [&fileName](const QString& reason) {
     return ELabelOutput(
         QStringLiteral("cannot write \"%1\": %2").arg(fileName, reason).toStdString());
   };
-  ValidateJob(job);
   if (fileName == u"-") {
     // Standard output cannot be taken back: it gets the job only once all of it is made.
     QByteArray all;
     QBuffer buffer(&all);
     buffer.open(QIODevice::WriteOnly);
-    TJobResult result = WriteLabelsZpl(job, source, buffer, settings, callbacks);
+    TJobResult result = write(buffer);
     QFile out;
     if (!out.open(stdout, QIODevice::WriteOnly) || out.write(all) != all.size() || !out.flush())
       throw ELabelOutput("cannot write standard output: " + out.errorString().toStdString());
@@ -585,7 +584,7 @@ TJobResult ExportLabelsZpl(const TLabelJob& job, TRecordSource& source, const QS
   if (!file.Open()) throw failed(file.errorString());
   TJobResult result;
   try {
-    result = WriteLabelsZpl(job, source, file, settings, callbacks);
+    result = write(file);
   } catch (const ELabelOutput& e) {
     file.Discard();
     throw failed(QString::fromStdString(e.what()));
@@ -595,6 +594,14 @@ TJobResult ExportLabelsZpl(const TLabelJob& job, TRecordSource& source, const QS
   }
   if (!file.Commit()) throw failed(file.errorString());
   return result;
+}
+
+TJobResult ExportLabelsZpl(const TLabelJob& job, TRecordSource& source, const QString& fileName,
+                           const TZplSettings& settings, const TJobCallbacks& callbacks) {
+  ValidateJob(job);
+  return ExportZplFile(fileName, [&](QIODevice& out) {
+    return WriteLabelsZpl(job, source, out, settings, callbacks);
+  });
 }
 
 bool IsZplMakeAndModel(const std::string& makeAndModel) {
@@ -651,10 +658,7 @@ bool QueueTakesZpl(const QString& queue) {
   return IsZplMakeAndModel(QueueMakeAndModel(queue));
 }
 
-TJobResult PrintLabelsZpl(const TLabelJob& job, TRecordSource& source, const QString& queue,
-                          bool forceZpl, const TZplSettings& settings,
-                          const TJobCallbacks& callbacks) {
-  ValidateJob(job);
+TJobResult PrintZpl(const QString& queue, bool forceZpl, const TZplWrite& write) {
   std::string error;
   const TCupsLibrary* cups = CupsLibrary(&error);
   if (cups == nullptr) throw ELabelOutput(error);
@@ -674,7 +678,7 @@ TJobResult PrintLabelsZpl(const TLabelJob& job, TRecordSource& source, const QSt
   QTemporaryFile scratch;
   if (!scratch.open())
     throw ELabelOutput("cannot make a scratch file: " + scratch.errorString().toStdString());
-  TJobResult result = WriteLabelsZpl(job, source, scratch, settings, callbacks);
+  TJobResult result = write(scratch);
   if (!scratch.flush())
     throw ELabelOutput("cannot write a scratch file: " + scratch.errorString().toStdString());
   cups_option_t* options = nullptr;
@@ -688,6 +692,15 @@ TJobResult PrintLabelsZpl(const TLabelJob& job, TRecordSource& source, const QSt
     throw ELabelOutput("the print queue \"" + facts.Name +
                        "\" did not take the job: " + cups->LastErrorString());
   return result;
+}
+
+TJobResult PrintLabelsZpl(const TLabelJob& job, TRecordSource& source, const QString& queue,
+                          bool forceZpl, const TZplSettings& settings,
+                          const TJobCallbacks& callbacks) {
+  ValidateJob(job);
+  return PrintZpl(queue, forceZpl, [&](QIODevice& out) {
+    return WriteLabelsZpl(job, source, out, settings, callbacks);
+  });
 }
 
 }  // namespace zimbrel::labels

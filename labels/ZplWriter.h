@@ -125,6 +125,19 @@ std::string SymbolZpl(TQuorvBarcode& barcode, int dpi, const TZplSettings& setti
 TJobResult WriteLabelsZpl(const TLabelJob& job, TRecordSource& source, QIODevice& out,
                           const TZplSettings& settings, const TJobCallbacks& callbacks = {});
 
+// Writes a whole job's ZPL into a device; throws as the job does.
+using TZplWrite = std::function<TJobResult(QIODevice&)>;
+
+// A job's ZPL into a file that appears complete, or not at all (nor an earlier file at that
+// name changed); "-" writes standard output, only once the whole job has been made. Throws
+// ELabelOutput when it cannot be written.
+TJobResult ExportZplFile(const QString& fileName, const TZplWrite& write);
+
+// A job's ZPL onto a queue as one raw job, once all of it is made. Refuses a queue that is
+// unknown, stopped or not accepting jobs, and one that is not a ZPL printer by its make and
+// model unless `forceZpl`, before anything is made. Throws ELabelOutput.
+TJobResult PrintZpl(const QString& queue, bool forceZpl, const TZplWrite& write);
+
 // The ZPL file appears complete, or not at all; "-" writes standard output, only once the
 // whole job has been made. Throws ELabelOutput when it cannot be written.
 TJobResult ExportLabelsZpl(const TLabelJob& job, TRecordSource& source, const QString& fileName,

@@ -13,6 +13,8 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
+#include <array>
+#include <cmath>
 #include <memory>
 #include <sstream>
 
@@ -355,6 +357,81 @@ struct TBadCase {
   const char* Message;  // part of the error output
 };
 
+// A design's labels from a CSV file: the symbols as the printer's own commands (or the whole
+// label as a graphic), read back from the renderer's picture as their records; the text in the printer's font with its data
+// escaped, so that a record holding commands prints them as text.
+TEST(ZplDesign, SymbolsReadAsTheirRecordsAndTextStaysText) {
+  QTemporaryDir dir;
+  WriteFile(dir.filePath("design.json"), R"({"stock": {"page": "60x40", "label": "60x40"},
+ "objects": [
+  {"type": "text", "x": 3, "y": 1, "text": "{name}", "size": 9},
+  {"type": "barcode", "x": 3, "y": 6, "height": 14, "style": "ean13", "data": "{gtin}"},
+  {"type": "barcode", "x": 3, "y": 24, "height": 8, "style": "code128", "data": "{lot}",
+   "text": false},
+  {"type": "box", "x": 0.5, "y": 0.5, "width": 59, "height": 39, "line": 0.3}]})");
+  WriteFile(dir.filePath("records.csv"),
+            "name,gtin,lot\n^XZ~JR,4006381333931,LOT-001\nGadget,9780201379624,Zimbrel ^FS\n"
+            "Thing_x,5901234123457,12345678AB\n");
+  const std::vector<std::array<std::string, 3>> records = {
+      {"_5EXZ_7EJR", "4006381333931", "LOT-001"},
+      {"Gadget", "9780201379624", "Zimbrel ^FS"},
+      {"Thing_5Fx", "5901234123457", "12345678AB"}};
+  // Native at both resolutions; the whole label as our drawing with --zpl-graphic.
+  for (const auto& [dpi, graphic] : {std::pair{203, false}, {300, false}, {203, true}}) {
+    SCOPED_TRACE(std::to_string(dpi) + (graphic ? " graphic" : " native"));
+    const QString zplFile = QStringLiteral("labels-%1-%2.zpl").arg(dpi).arg(graphic);
+    QStringList args = {"--labels", "--design", "design.json", "--csv", "records.csv",
+                        "--dpi",    QString::number(dpi), "-o", zplFile};
+    if (graphic) args << "--zpl-graphic";
+    const TCliRun run = RunCli(args, dir.path());
+    ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    EXPECT_EQ(run.Err, QString()) << "nothing may fall back to a graphic";
+    const QString zpl = QString::fromUtf8(ReadAll(dir.filePath(zplFile)));
+    const int w = static_cast<int>(MmToDots(60, dpi));
+    const int h = static_cast<int>(MmToDots(40, dpi));
+    EXPECT_EQ(zpl.count(QStringLiteral("^XA")), 3);
+    EXPECT_EQ(zpl.count(QStringLiteral("^XZ")), 3);  // the record's "^XZ" is escaped
+    EXPECT_EQ(zpl.count(QStringLiteral("^PW%1^LL%2").arg(w).arg(h)), 3);
+    EXPECT_FALSE(zpl.contains(QStringLiteral("~JR")));
+    EXPECT_EQ(zpl.count(QStringLiteral("^GFA")), graphic ? 3 : 0) << zpl.toStdString();
+    EXPECT_EQ(zpl.count(QStringLiteral("^BEN")), graphic ? 0 : 3);
+    EXPECT_EQ(zpl.count(QStringLiteral("^BCN")), graphic ? 0 : 3);
+    EXPECT_EQ(zpl.count(QStringLiteral("^GB")), graphic ? 0 : 3);
+    for (const auto& r : records)
+      EXPECT_TRUE(graphic ||
+                  (zpl.contains(QStringLiteral("^A0N,%1^FB").arg(std::lround(9.0 * dpi / 72))) &&
+                   zpl.contains(QString::fromStdString("^FH^FD" + r[0] + "^FS"))))
+          << r[0] << "\n"
+          << zpl.toStdString();
+
+    const std::vector<QImage> images = Render(dir.filePath(zplFile), w, h, dpi, dir.path());
+    ASSERT_EQ(images.size(), records.size());
+    const auto band = [dpi](const QImage& image, double top, double bottom) {
+      const int x = static_cast<int>(MmToDots(2, dpi));
+      const int y = static_cast<int>(MmToDots(top, dpi));
+      return zimbrel::test::Pad(image.copy(x, y, static_cast<int>(MmToDots(56, dpi)),
+                                           static_cast<int>(MmToDots(bottom - top, dpi))),
+                                40, Qt::white);
+    };
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      SCOPED_TRACE(records[i][1]);
+      const auto ean = Decode(band(images[i], 5, 22.5));
+      EXPECT_EQ(ean.Format, "EAN-13");
+      EXPECT_EQ(ean.Text, records[i][1]);
+      const auto code128 = Decode(band(images[i], 23, 33.5));
+      EXPECT_EQ(code128.Format, "Code128");
+      EXPECT_EQ(code128.Text, records[i][2]);
+      // The record's "^XZ~JR" printed as text: ink where the line is, and the label not cut
+      // short (the symbols below it were drawn, as read above).
+      bool inked = false;
+      for (int y = static_cast<int>(MmToDots(1, dpi)); y < MmToDots(5, dpi) && !inked; ++y)
+        for (int x = static_cast<int>(MmToDots(3, dpi)); x < MmToDots(20, dpi) && !inked; ++x)
+          inked = Ink(images[i], x, y);
+      EXPECT_TRUE(inked) << "no text drawn";
+    }
+  }
+}
+
 TEST(ZplBadInput, ClearMessagesAndNoFile) {
   const TBadCase cases[] = {
       // 1: a resolution no ZPL printer has
@@ -531,6 +608,21 @@ TEST(ZplCups, RawJobReachesTheQueueAndBadQueuesAreRefused) {
               static_cast<long long>(received.count("^XA")));
   EXPECT_EQ(received, written);
   EXPECT_EQ(received.count("^XA"), 3);
+
+  // A design goes the same way: the queue receives exactly the file's ZPL.
+  WriteFile(dir.filePath("design.json"), R"({"stock": {"page": "60x30", "label": "60x30"},
+ "objects": [{"type": "barcode", "x": 3, "y": 3, "height": 10, "style": "code128",
+              "data": "{seq}"},
+             {"type": "text", "x": 3, "y": 20, "text": "No. {seq}", "size": 8}]})");
+  const QStringList design = {"--labels", "--design", "design.json", "--sequence", "1:2",
+                              "--prefix", "^XZ~JR-"};
+  run = RunCli(design + QStringList{"--print", "--printer", queue.Name(), "--zpl"}, dir.path());
+  ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+  const QByteArray designReceived = queue.Receive();
+  ASSERT_EQ(RunCli(design + QStringList{"-o", "design.zpl"}, dir.path()).ExitCode, 0);
+  EXPECT_EQ(designReceived, ReadAll(dir.filePath("design.zpl")));
+  EXPECT_EQ(designReceived.count("^XA"), 2);
+  EXPECT_TRUE(designReceived.contains("^FH^FDNo. _5EXZ_7EJR-1^FS")) << designReceived.toStdString();
 }
 
 }  // namespace
