@@ -29,6 +29,8 @@ missing=()
 # Menus: addMenu(QStringLiteral("&File")); items: addItem(menu, "Name1", "&Caption...").
 while IFS= read -r caption; do
   [ -n "$caption" ] || continue
+  # A caption made at run time ("{%1}" of a field's name) names no fixed item.
+  [[ "$caption" == *%[0-9]* ]] && continue
   grep -qF -- "$caption" <<<"$window_page" || missing+=("\"$caption\"")
 done < <(cat "$src"/app/*.cpp |
   grep -oE 'addMenu\(QStringLiteral\("[^"]+"\)\)|addItem\([^,]+, *"[^"]+", *"[^"]+"\)|addAction\(QStringLiteral\("[^"]+"\)' |
