@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -147,6 +148,7 @@ void TDesigner::createActions() {
   ASheet = make("Sheet", QStringLiteral("S&heet Preview..."));
   APrint = make("Print", QStringLiteral("&Print"), QKeySequence::Print);
   AExportPdf = make("ExportPdf", QStringLiteral("Export P&DF..."));
+  AExportZpl = make("ExportZpl", QStringLiteral("Export &ZPL..."));
   AClose = make("Close", QStringLiteral("&Close"), QKeySequence::Close);
   AUndo = FDocument.UndoStack().createUndoAction(this, QStringLiteral("&Undo"));
   AUndo->setShortcut(QKeySequence::Undo);
@@ -182,6 +184,19 @@ void TDesigner::createActions() {
     if (chosen.isEmpty()) return;
     if (QFileInfo(chosen).suffix().isEmpty()) chosen += QStringLiteral(".pdf");
     ExportPdf(chosen);
+  });
+  guard(AExportZpl, [this] {
+    QString chosen =
+        AskFile(QStringLiteral("Export ZPL"), QStringLiteral("ZPL files (*.zpl)"), true);
+    if (chosen.isEmpty()) return;
+    if (QFileInfo(chosen).suffix().isEmpty()) chosen += QStringLiteral(".zpl");
+    const QStringList resolutions{QStringLiteral("152 dpi"), QStringLiteral("203 dpi"),
+                                  QStringLiteral("300 dpi"), QStringLiteral("600 dpi")};
+    bool ok = false;
+    const QString dpi = QInputDialog::getItem(this, QStringLiteral("Export ZPL"),
+                                              QStringLiteral("The thermal printer's resolution:"),
+                                              resolutions, 1, false, &ok);
+    if (ok) ExportZpl(chosen, dpi.section(QLatin1Char(' '), 0, 0).toInt());
   });
   connect(AClose, &QAction::triggered, this, &QWidget::close);
   guard(ADelete, [this] {
@@ -226,6 +241,7 @@ void TDesigner::createMenus() {
   file->addAction(ASheet);
   file->addAction(APrint);
   file->addAction(AExportPdf);
+  file->addAction(AExportZpl);
   file->addSeparator();
   file->addAction(AClose);
   QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
@@ -417,7 +433,7 @@ void TDesigner::UpdateProblems() {
                          .arg(FDocument.Design().Stock.LabelsPerPage()));
   const bool ok = FProblems.isEmpty();
   // Nothing prints that the designer shows as an error.
-  for (QAction* a : {APrint, AExportPdf}) {
+  for (QAction* a : {APrint, AExportPdf, AExportZpl}) {
     a->setEnabled(ok);
     a->setToolTip(
         ok ? a->text().remove(QLatin1Char('&'))
@@ -672,6 +688,16 @@ bool TDesigner::ExportPdf(const QString& fileName) {
   const bool done = RunJob(
       [&](const std::function<bool(const TJobProgress&)>& progress) {
         ExportRunPdf(Run(), fileName, progress);
+      },
+      QStringLiteral("Exporting"));
+  if (done) statusBar()->showMessage(QStringLiteral("Exported %1").arg(fileName), 8000);
+  return done;
+}
+
+bool TDesigner::ExportZpl(const QString& fileName, int dpi) {
+  const bool done = RunJob(
+      [&](const std::function<bool(const TJobProgress&)>& progress) {
+        ExportRunZpl(Run(), fileName, dpi, progress);
       },
       QStringLiteral("Exporting"));
   if (done) statusBar()->showMessage(QStringLiteral("Exported %1").arg(fileName), 8000);

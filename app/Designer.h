@@ -58,6 +58,8 @@ class TDesigner : public QMainWindow {
   // Writes the PDF (complete, or no file at all); false when it failed, was cancelled or the
   // design shows an error.
   bool ExportPdf(const QString& fileName);
+  // The same for a ZPL II file at a thermal printer's resolution (152, 203, 300 or 600 dpi).
+  bool ExportZpl(const QString& fileName, int dpi);
   bool Print();
 
   // Replaces the progress dialog's cancel button, for tests: false stops the job.
@@ -89,6 +91,7 @@ class TDesigner : public QMainWindow {
   QAction* ASheet = nullptr;
   QAction* APrint = nullptr;
   QAction* AExportPdf = nullptr;
+  QAction* AExportZpl = nullptr;
   QAction* AClose = nullptr;
   QAction* AUndo = nullptr;
   QAction* ARedo = nullptr;

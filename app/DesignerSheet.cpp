@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "LabelsZpl.h"
+
 namespace zimbrel {
 
 using namespace labels;
@@ -82,9 +84,24 @@ TJobResult ExportRunPdf(const TDesignRun& run, const QString& fileName, const TP
   return ExportDesignPdf(JobOf(run), *source, fileName, Callbacks(progress));
 }
 
+TJobResult ExportRunZpl(const TDesignRun& run, const QString& fileName, int dpi,
+                        const TProgress& progress) {
+  std::unique_ptr<std::istream> stream;
+  const std::unique_ptr<TRecordSource> source = OpenDesignRecords(run.Source, stream);
+  TDesignJob job = JobOf(run);
+  job.Dpi = dpi;
+  return ExportDesignZpl(job, *source, fileName, TZplSettings{}, Callbacks(progress));
+}
+
 TJobResult PrintRun(const TDesignRun& run, const QString& queue, const TProgress& progress) {
   std::unique_ptr<std::istream> stream;
   const std::unique_ptr<TRecordSource> source = OpenDesignRecords(run.Source, stream);
+  if (!queue.isEmpty() && QueueTakesZpl(queue)) {
+    TDesignJob job = JobOf(run);
+    const int named = ResolutionInMakeAndModel(QString::fromStdString(QueueMakeAndModel(queue)));
+    job.Dpi = IsZplDpi(named) ? named : DefaultZplDpi;
+    return PrintDesignZpl(job, *source, queue, true, TZplSettings{}, Callbacks(progress));
+  }
   return PrintDesign(JobOf(run), *source, queue, Callbacks(progress));
 }
 

@@ -35,7 +35,11 @@ QImage RunPage(const TDesignRun& run, int page, int dpi, QStringList* errors);
 // The whole run as a PDF file: complete, or no file at all. Throws with the reason.
 labels::TJobResult ExportRunPdf(const TDesignRun& run, const QString& fileName,
                                 const TProgress& progress);
-// The whole run on a print queue (the default one when none is named), as one job.
+// The whole run as a ZPL II file at a thermal printer's resolution: complete, or no file at all.
+labels::TJobResult ExportRunZpl(const TDesignRun& run, const QString& fileName, int dpi,
+                                const TProgress& progress);
+// The whole run on a print queue (the default one when none is named), as one job; a queue that
+// takes ZPL gets one raw ZPL job at the resolution its make and model names (else 203 dpi).
 labels::TJobResult PrintRun(const TDesignRun& run, const QString& queue, const TProgress& progress);
 
 class TDesignerSheet : public QDialog {

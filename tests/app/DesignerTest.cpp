@@ -256,6 +256,23 @@ class TestDesigner : public QObject {
     QVERIFY2(third.Problems().isEmpty(), qPrintable(third.Problems().join('\n')));
   }
 
+  void ExportsZplForAThermalPrinter() {
+    auto designer = ProductDesigner();
+    const QString zpl = FDir.filePath(QStringLiteral("products.zpl"));
+    QVERIFY(designer->ExportZpl(zpl, 203));
+    QVERIFY2(FErrors.isEmpty(), qPrintable(FErrors.join('\n')));
+    QFile file(zpl);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    // One block a record, each EAN-13 drawn by the printer from its own data digits.
+    QCOMPARE(text.count("^XA"), 3);
+    for (const char* data : {"^FD869000000001^FS", "^FD869000000002^FS", "^FD869000000003^FS"})
+      QVERIFY2(text.contains(data), data);
+    QVERIFY(text.contains("^BE"));
+    QVERIFY(!designer->ExportZpl(FDir.filePath(QStringLiteral("odd.zpl")), 250));
+    QVERIFY(!QFile::exists(FDir.filePath(QStringLiteral("odd.zpl"))));
+  }
+
   void ExportsAPdfThatScansAndReads() {
     auto designer = ProductDesigner();
     designer->ESkip->setValue(1);
