@@ -99,7 +99,11 @@ TLabelsDialog::TLabelsDialog(const TQuorvBarcode& barcode, TDesktop& desktop, QW
   UpdatePreview();
 }
 
-TLabelsDialog::~TLabelsDialog() = default;
+TLabelsDialog::~TLabelsDialog() {
+  // The ZPL half watches the Export button; the buttons outlive this body, and the dialog is no
+  // longer a TLabelsDialog when they go.
+  if (Zpl != nullptr) BExport->removeEventFilter(Zpl);
+}
 
 void TLabelsDialog::createControls() {
   auto* layoutBox = new QGroupBox(QStringLiteral("Layout"), this);
