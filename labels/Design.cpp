@@ -925,6 +925,22 @@ TDesign LoadDesign(const std::string& path) {
   return ParseDesign(text, path, slash == std::string::npos ? "." : path.substr(0, slash));
 }
 
+// The shortest form that reads back as the same number: a value too small for a fixed number
+// of decimals ("size": 1e-9) must not come back as 0, which the reader refuses.
+namespace {
+
+std::string JsonNumber(double v) {
+  const std::string fixed = FormatMm(v);
+  double back = 0;
+  std::from_chars(fixed.data(), fixed.data() + fixed.size(), back);
+  if (back == v) return fixed;
+  char buf[64];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+  return ec == std::errc() ? std::string(buf, end) : fixed;
+}
+
+}  // namespace
+
 std::string SerializeDesign(const TDesign& design) {
   std::string out = "{\"stock\": ";
   const TLabelLayout& l = design.Stock;
@@ -946,10 +962,10 @@ std::string SerializeDesign(const TDesign& design) {
   for (std::size_t i = 0; i < design.Objects.size(); ++i) {
     const TDesignObject& o = design.Objects[i];
     out += i == 0 ? "\n  {" : ",\n  {";
-    out += "\"type\": \"" + std::string(ObjectTypeName(o.Type)) + "\", \"x\": " + FormatMm(o.X) +
-           ", \"y\": " + FormatMm(o.Y);
+    out += "\"type\": \"" + std::string(ObjectTypeName(o.Type)) + "\", \"x\": " + JsonNumber(o.X) +
+           ", \"y\": " + JsonNumber(o.Y);
     const auto num = [&out](const char* key, double v) {
-      out += std::string(", \"") + key + "\": " + FormatMm(v);
+      out += std::string(", \"") + key + "\": " + JsonNumber(v);
     };
     const auto str = [&out](const char* key, const std::string& v) {
       out += std::string(", \"") + key + "\": ";

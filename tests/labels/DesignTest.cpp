@@ -64,6 +64,14 @@ TEST(DesignFile, ReadsTheDocumentedFormAndWritesItBack) {
   EXPECT_EQ(*o.Objects[3].ModuleMM, 0.254);
   const std::string written = SerializeDesign(o);
   EXPECT_EQ(SerializeDesign(ParseDesign(written, "w.json", "")), written);
+
+  // Numbers beyond six decimals keep their value: a tiny size written as 0 would not read back.
+  TDesign tiny = ParseDesign(IssueExample, "t.json", "");
+  tiny.Objects[0].Size = 9e-10;
+  tiny.Objects[0].X = 0.1 + 0.2;
+  const TDesign back = ParseDesign(SerializeDesign(tiny), "t2.json", "");
+  EXPECT_EQ(back.Objects[0].Size, 9e-10);
+  EXPECT_EQ(back.Objects[0].X, 0.1 + 0.2);
 }
 
 TEST(DesignFile, BadDesignsAreRefusedWithLineColumnAndKey) {
