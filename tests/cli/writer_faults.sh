@@ -69,8 +69,8 @@ done
 # A labels sheet: over an existing file and as a new one. A sheet small enough to stay in a
 # write buffer until the file is closed, none of it written; a larger one none of it, and cut
 # after 20,000 of its 40,000 bytes.
-for spec in "0 1:1" "0 1:400" "20000 1:400"; do
-  read -r after records <<<"$spec"
+for run in "0 1:1" "0 1:400" "20000 1:400"; do
+  read -r after records <<<"$run"
   d="$work/labels-$after-$records"
   mkdir -p "$d"
   head -c 5000 /dev/urandom >"$d/sheet.pdf"
