@@ -178,7 +178,7 @@ TJobResult ExportDesignPdf(const TDesignJob& job, TRecordSource& source, const Q
                            const TJobCallbacks& callbacks) {
   ValidateDesignJob(job);
   CheckFields(job, source);
-  return ExportPdfFile(fileName,
+  return ExportWholeFile(fileName,
                        [&](QIODevice& out) { return WriteDesignPdf(job, source, out, callbacks); });
 }
 

@@ -101,8 +101,8 @@ TJobResult WriteLabelsPdf(const TLabelJob& job, TRecordSource& source, QIODevice
   }
 }
 
-TJobResult ExportPdfFile(const QString& fileName,
-                         const std::function<TJobResult(QIODevice&)>& write) {
+TJobResult ExportWholeFile(const QString& fileName,
+                           const std::function<TJobResult(QIODevice&)>& write) {
   const auto failed = [&fileName](const QString& reason) {
     return ELabelOutput(
         QStringLiteral("cannot write %1: %2").arg(Quoted(fileName), reason).toStdString());
@@ -126,7 +126,7 @@ TJobResult ExportPdfFile(const QString& fileName,
 TJobResult ExportLabelsPdf(const TLabelJob& job, TRecordSource& source, const QString& fileName,
                            const TJobCallbacks& callbacks) {
   ValidateJob(job);
-  return ExportPdfFile(fileName,
+  return ExportWholeFile(fileName,
                        [&](QIODevice& out) { return WriteLabelsPdf(job, source, out, callbacks); });
 }
 

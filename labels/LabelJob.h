@@ -80,11 +80,11 @@ TJobResult ExportLabelsPdf(const TLabelJob& job, TRecordSource& source, const QS
 TJobResult PrintLabels(const TLabelJob& job, TRecordSource& source, const QString& queue,
                        const TJobCallbacks& callbacks = {});
 
-// What ExportLabelsPdf and PrintLabels do around the drawing, for any job that writes a PDF:
-// a file that appears whole or not at all; one print job, refused before drawing when the
-// queue cannot take it, of pages of the layout's paper, never scaled.
-TJobResult ExportPdfFile(const QString& fileName,
-                         const std::function<TJobResult(QIODevice&)>& write);
+// What ExportLabelsPdf and PrintLabels do around the drawing: a file (PDF or ZPL) that appears
+// whole or not at all; for a PDF, one print job, refused before drawing when the queue cannot
+// take it, of pages of the layout's paper, never scaled.
+TJobResult ExportWholeFile(const QString& fileName,
+                           const std::function<TJobResult(QIODevice&)>& write);
 TJobResult PrintPdf(const TLabelLayout& layout, const QString& queue,
                     const std::function<TJobResult(QIODevice&)>& write);
 

@@ -1,6 +1,5 @@
 #include "ZplWriter.h"
 
-#include "SafeFile.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -565,10 +564,6 @@ TJobResult WriteLabelsZpl(const TLabelJob& job, TRecordSource& source, QIODevice
 }
 
 TJobResult ExportZplFile(const QString& fileName, const TZplWrite& write) {
-  const auto failed = [&fileName](const QString& reason) {
-    return ELabelOutput(
-        QStringLiteral("cannot write \"%1\": %2").arg(fileName, reason).toStdString());
-  };
   if (fileName == u"-") {
     // Standard output cannot be taken back: it gets the job only once all of it is made.
     QByteArray all;
@@ -580,20 +575,7 @@ TJobResult ExportZplFile(const QString& fileName, const TZplWrite& write) {
       throw ELabelOutput("cannot write standard output: " + out.errorString().toStdString());
     return result;
   }
-  TSafeFile file(fileName, true);
-  if (!file.Open()) throw failed(file.errorString());
-  TJobResult result;
-  try {
-    result = write(file);
-  } catch (const ELabelOutput& e) {
-    file.Discard();
-    throw failed(QString::fromStdString(e.what()));
-  } catch (...) {
-    file.Discard();
-    throw;
-  }
-  if (!file.Commit()) throw failed(file.errorString());
-  return result;
+  return ExportWholeFile(fileName, write);
 }
 
 TJobResult ExportLabelsZpl(const TLabelJob& job, TRecordSource& source, const QString& fileName,
