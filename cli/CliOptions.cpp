@@ -12,6 +12,7 @@
 #include <cmath>
 #include <utility>
 
+#include "Design.h"
 #include "LabelsCommand.h"
 #include "ZplWriter.h"
 
@@ -19,25 +20,6 @@ namespace zimbrel::cli {
 
 namespace {
 
-struct TStyleEntry {
-  const char* Name;
-  TBarcodeStyle Style;
-};
-constexpr std::array<TStyleEntry, BarcodeStyleCount> Styles{{
-    {"code39", bsCode39},
-    {"code128a", bsCode128A},
-    {"code128b", bsCode128B},
-    {"code128c", bsCode128C},
-    {"itf", bsCode25Interleaved},
-    {"codabar", bsCodabar},
-    {"ean8", bsEAN8},
-    {"ean13", bsEAN13},
-    {"upca", bsUPCA},
-    {"upce", bsUPCE},
-    {"code128", bsCode128},
-    {"gs1-128", bsGS1_128},
-    {"itf14", bsITF14},
-}};
 
 // Bounds that keep every value drawable in reasonable time and memory; far beyond any
 // printable symbol.
@@ -138,17 +120,13 @@ TOutputFormat FormatFromName(const QString& name) {
   return TOutputFormat::None;
 }
 
+// The names are the labels' table, so that a design file and the command line agree.
 QString StyleName(TBarcodeStyle style) {
-  for (const TStyleEntry& e : Styles)
-    if (e.Style == style) return QLatin1String(e.Name);
-  return {};
+  return QString::fromStdString(labels::StyleName(style));
 }
 
 std::optional<TBarcodeStyle> StyleFromName(const QString& name) {
-  const QString n = name.toLower();
-  for (const TStyleEntry& e : Styles)
-    if (n == QLatin1String(e.Name)) return e.Style;
-  return std::nullopt;
+  return labels::StyleFromName(name.toStdString());
 }
 
 int TCliOptions::EffectiveDpi(TOutputFormat format) const {
@@ -182,8 +160,7 @@ TParseOutcome ParseCommandLine(const QStringList& arguments) {
   const QCommandLineOption help = parser.addHelpOption();
   const QCommandLineOption version = parser.addVersionOption();
 
-  QString styles;
-  for (const TStyleEntry& e : Styles) styles += (styles.isEmpty() ? QString() : QStringLiteral(", ")) + QLatin1String(e.Name);
+  const QString styles = QString::fromStdString(labels::StyleNames());
 
   const QCommandLineOption output({"o", "output"},
                                   QStringLiteral("Write the symbol to FILE; the extension picks the format: .bmp, .png, "
