@@ -50,6 +50,9 @@ class TRecordSource {
 // Bytes outside printable ASCII as \xNN, for messages that echo a record.
 std::string PrintableText(const std::string& bytes);
 
+// A code point appended as UTF-8.
+void AppendUtf8(std::string& out, unsigned codePoint);
+
 // UTF-8 as Latin-1 bytes; false, with the reason, for bad UTF-8 or a character beyond Latin-1.
 bool Utf8ToLatin1(std::string_view utf8, std::string& latin1, std::string& why);
 

@@ -8,6 +8,8 @@
 #include <map>
 #include <mutex>
 
+#include "RecordSource.h"
+
 namespace zimbrel::labels {
 
 namespace {
@@ -75,23 +77,7 @@ std::string DecodeEntities(std::string_view s) {
       out += s[i];
       continue;
     }
-    if (numeric) {
-      if (cp < 0x80) {
-        out += static_cast<char>(cp);
-      } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-      } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-      } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-      }
-    }
+    if (numeric) AppendUtf8(out, cp);
     i = semi;
   }
   return out;
