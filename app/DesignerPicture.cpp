@@ -29,18 +29,13 @@ QRect InkBounds(const QImage& image) {
 
 }  // namespace
 
-QImage RenderWholeLabel(const TDesign& design, const TFieldValues& values, int dpi,
-                        QStringList* errors) {
-  return RenderDesignLabel(design, values, dpi, errors);
-}
-
 TObjectPicture RenderObjectPicture(const TDesign& design, std::size_t index,
                                    const TFieldValues& values, int dpi) {
   TObjectPicture picture;
   TDesign alone = design;
   alone.Objects = {design.Objects[index]};
   QStringList errors;
-  const QImage label = RenderWholeLabel(alone, values, dpi, &errors);
+  const QImage label = RenderDesignLabel(alone, values, dpi, &errors);
   // Messages name the object by its place in the whole design, not in the one-object copy.
   const QString wrongName = QString::fromStdString(ObjectName(alone, 0));
   const QString rightName = QString::fromStdString(ObjectName(design, index));

@@ -22,8 +22,4 @@ struct TObjectPicture {
 TObjectPicture RenderObjectPicture(const labels::TDesign& design, std::size_t index,
                                    const labels::TFieldValues& values, int dpi);
 
-// The whole label for a record; the reasons for what could not be drawn go to errors.
-QImage RenderWholeLabel(const labels::TDesign& design, const labels::TFieldValues& values, int dpi,
-                        QStringList* errors);
-
 }  // namespace zimbrel
