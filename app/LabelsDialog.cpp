@@ -347,6 +347,7 @@ TLabelJob TLabelsDialog::Job() const {
   look.BarColor = FBarcode.ColorBar();
   look.BackgroundColor = FBarcode.ColorBK();
   look.BearerBars = FBarcode.BearerBars();
+  look.GS1Strict = FBarcode.GS1Strict();
   job.Skip = ESkip->value();
   job.Copies = ECopies->value();
   ValidateJob(job);
@@ -394,6 +395,7 @@ std::unique_ptr<TRecordSource> TLabelsDialog::OpenRecords() {
 
 void TLabelsDialog::UpdatePreview() {
   QStringList problems;
+  QStringList warnings;
   try {
     const TLabelJob job = Job();
     std::unique_ptr<TRecordSource> records = OpenRecords();
@@ -402,12 +404,15 @@ void TLabelsDialog::UpdatePreview() {
         job.Layout.PageWidth * job.Layout.PageHeight / (MmPerInch * MmPerInch);
     const int dpi =
         std::clamp(static_cast<int>(std::sqrt(MaxPreviewPixels / squareInches)), 1, PreviewDpi);
-    FPreview = PreviewFirstPage(job, *records, dpi, &problems);
+    FPreview = PreviewFirstPage(job, *records, dpi, &problems, &warnings);
   } catch (const std::exception& e) {
     problems.append(QString::fromUtf8(e.what()));
     FPreview = QImage();
   }
-  Problems->setText(problems.mid(0, 3).join(QLatin1Char('\n')));
+  // A warning (a GS1 element whose companion may be on another symbol) still allows printing.
+  QStringList shown = problems;
+  for (const QString& w : warnings) shown.append(QStringLiteral("Warning: ") + w);
+  Problems->setText(shown.mid(0, 3).join(QLatin1Char('\n')));
   // Nothing is printed or exported that the preview has just refused.
   const bool ok = !FPreview.isNull() && problems.isEmpty();
   for (QPushButton* button : {BPrint, BExport}) {

@@ -377,6 +377,13 @@ void TFormMain::createMenus() {
   Color1 = addItem(properties, "Color1", "&Color");
   BarColor1 = addItem(properties, "BarColor1", "&Bar Color");
   properties->addSeparator();
+  // GS1 lets an element's companion stand in another symbol of the same label, so a missing
+  // one is only a warning unless the user asks for every symbol to be whole on its own.
+  GS1Strict1 = addItem(properties, "GS1Strict1", "Strict &GS1 Checks");
+  GS1Strict1->setCheckable(true);
+  GS1Strict1->setStatusTip(QStringLiteral(
+      "GS1-128: refuse data that lacks an element another one needs, such as (02) without (37)"));
+  properties->addSeparator();
   ResetDefaults1 = addItem(properties, "ResetDefaults1", "&Reset to Defaults");
 
   QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
@@ -455,6 +462,7 @@ void TFormMain::connectHandlers() {
   connect(About1, &QAction::triggered, this, Guard([this] { About1Click(); }));
   connect(WebSite1, &QAction::triggered, this, Guard([this] { WebSite1Click(); }));
   connect(ResetDefaults1, &QAction::triggered, this, Guard([this] { ResetDefaults1Click(); }));
+  connect(GS1Strict1, &QAction::toggled, this, Guard<bool>([this](bool on) { QuorvBarcode().SetGS1Strict(on); }));
 }
 
 QString TFormMain::ErrorCaption(const QObject* control) const {
@@ -831,6 +839,7 @@ void TFormMain::ApplySettings(const TWindowSettings& s) {
     yukseklik->SetValue(s.Height);
     CBShowValue->setChecked(s.ShowText);
     CBCheckCRC->setChecked(s.CheckCRC);
+    GS1Strict1->setChecked(s.GS1Strict);
     RGRotationItems->button(s.Rotation)->setChecked(true);
     (s.Alignment == taLeftJustify ? RBLeft : s.Alignment == taRightJustify ? RBRight : RBCenter)->setChecked(true);
     QuorvBarcode().SetFont(s.Font);
@@ -855,6 +864,7 @@ TWindowSettings TFormMain::CurrentSettings() const {
   s.Height = std::clamp(yukseklik->Value(), yukseklik->MinValue(), yukseklik->MaxValue());
   s.ShowText = CBShowValue->isChecked();
   s.CheckCRC = CBCheckCRC->isChecked();
+  s.GS1Strict = barcode.GS1Strict();
   s.Rotation = barcode.Rotation();
   s.Alignment = barcode.Alignment();
   s.Font = barcode.Font();

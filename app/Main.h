@@ -139,6 +139,7 @@ public:
   QAction* About1 = nullptr;
   QAction* WebSite1 = nullptr;
   QAction* ResetDefaults1 = nullptr;
+  QAction* GS1Strict1 = nullptr;
 
 protected:
   // Tab enters a group of radio buttons at its checked item and leaves it with the next Tab,

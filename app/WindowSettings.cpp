@@ -73,6 +73,7 @@ TWindowSettings LoadWindowSettings(const QSettings& s) {
   r.Height = IntIn(s, key("height"), 10, 200, d.Height);
   r.ShowText = Flag(s, key("showText"), d.ShowText);
   r.CheckCRC = Flag(s, key("checkCRC"), d.CheckCRC);
+  r.GS1Strict = Flag(s, key("gs1Strict"), d.GS1Strict);
   r.Rotation = static_cast<TBarcodeRotation>(IntIn(s, key("rotation"), br0, br270, d.Rotation));
   r.Alignment =
       static_cast<TAlignment>(IntIn(s, key("alignment"), taLeftJustify, taCenter, d.Alignment));
@@ -106,6 +107,7 @@ void StoreWindowSettings(QSettings& s, const TWindowSettings& v) {
   s.setValue(QStringLiteral("height"), v.Height);
   s.setValue(QStringLiteral("showText"), v.ShowText);
   s.setValue(QStringLiteral("checkCRC"), v.CheckCRC);
+  s.setValue(QStringLiteral("gs1Strict"), v.GS1Strict);
   s.setValue(QStringLiteral("rotation"), static_cast<int>(v.Rotation));
   s.setValue(QStringLiteral("alignment"), static_cast<int>(v.Alignment));
   s.setValue(QStringLiteral("font/name"),

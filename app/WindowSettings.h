@@ -18,6 +18,7 @@ struct TWindowSettings {
   int Height = 15;
   bool ShowText = true;
   bool CheckCRC = true;
+  bool GS1Strict = false;
   TBarcodeRotation Rotation = br0;
   TAlignment Alignment = taCenter;
   TFont Font = DefaultWindowFont();

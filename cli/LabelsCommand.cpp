@@ -302,6 +302,7 @@ QString ParseLabelsOptions(const QCommandLineParser& parser, TCliOptions& o) {
     look.BarColor = o.BarColor;
     look.BackgroundColor = o.BackgroundColor;
     look.BearerBars = o.BearerBars;
+    look.GS1Strict = o.GS1Strict;
     if (isSet("height")) look.HeightMM = o.HeightMM;
     if (isSet("module")) look.ModuleMM = Millimetres(parser, "module");
     if (isSet("caption")) look.Caption = Latin1(parser, "caption");
@@ -452,6 +453,10 @@ int RunLabels(const TCliOptions& options, std::FILE* out, std::FILE* err) {
     callbacks.Skipped = [&bar, err](const std::string& message) {
       bar.Clear();
       Say(err, message + "; its label is left empty");
+    };
+    callbacks.Warned = [&bar, err](const std::string& message) {
+      bar.Clear();
+      Say(err, "warning: " + message);
     };
     TJobResult result;
     TZplSettings zpl;

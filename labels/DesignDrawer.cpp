@@ -526,6 +526,7 @@ void TDesignDrawer::Place(TCanvas& canvas, const TFieldValues& values, int cellI
                           TPlacedDesignLabel& out) {
   const TCellDots cell = CellDots(FDesign.Stock, cellIndex, FDpi);
   out.Objects.resize(FDesign.Objects.size());
+  out.Warnings.clear();
   for (std::size_t i = 0; i < FDesign.Objects.size(); ++i) {
     const TDesignObject& o = FDesign.Objects[i];
     TPlacedObject& p = out.Objects[i];
@@ -539,6 +540,7 @@ void TDesignDrawer::Place(TCanvas& canvas, const TFieldValues& values, int cellI
     switch (o.Type) {
       case TDesignObjectType::Barcode:
         PlaceBarcode(canvas, i, values, cell, p);
+        for (const std::string& w : FBarcodes[i]->LastWarnings()) out.Warnings.push_back(FNames[i] + ": " + w);
         break;
       case TDesignObjectType::Text:
         PlaceText(canvas, i, values, cell, p);

@@ -71,6 +71,8 @@ struct TPlacedObject {
 
 struct TPlacedDesignLabel {
   std::vector<TPlacedObject> Objects;
+  // What the symbols were accepted with, each naming its object.
+  std::vector<std::string> Warnings;
 };
 
 // The human-readable line of a symbol at a module: the point size that the symbology's

@@ -49,6 +49,7 @@ TJobResult RunDesign(const TDesignJob& job, TDesignDrawer& drawer, TRecordSource
           drawer.Place(*page, record.Fields, static_cast<int>(slot % perPage), placed);
           drawer.Draw(*page, placed);
           ++result.Labels;
+          if (copy == 0) ReportWarnings(callbacks, record.Where, placed.Warnings);
           continue;
         } catch (const ELabelData& e) {
           problem = e.what();

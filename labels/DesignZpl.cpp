@@ -52,6 +52,8 @@ class TDesignZpl {
 
   // Throws ELabelData or EBarcodeError when the record cannot become a label; `out` is then
   // as it was.
+  const std::vector<std::string>& Warnings() const { return FPlaced.Warnings; }
+
   void AppendLabel(std::string& out, const TFieldValues& values, int copies) {
     FDrawer.Place(FCanvas, values, 0, FPlaced);
     std::string label;
@@ -245,6 +247,7 @@ TJobResult WriteDesignZpl(const TDesignJob& job, TRecordSource& source, QIODevic
       try {
         writer.AppendLabel(chunk, record.Fields, job.Copies);
         result.Labels += job.Copies;
+        ReportWarnings(callbacks, record.Where, writer.Warnings());
       } catch (const ELabelData& e) {
         problem = e.what();
       } catch (const EBarcodeError& e) {

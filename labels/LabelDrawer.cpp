@@ -96,6 +96,7 @@ TLabelDrawer::TLabelDrawer(const TLabelLayout& layout, const TLabelLook& look, i
   FBarcode.SetColorBar(FLook.BarColor);
   FBarcode.SetColorBK(FLook.BackgroundColor);
   FBarcode.SetBearerBars(FLook.BearerBars);
+  FBarcode.SetGS1Strict(FLook.GS1Strict);
   FBarcode.SetRotation(br0);
   FBarcode.SetAlignment(taCenter);
 }
@@ -170,8 +171,9 @@ TPlacedLabel TLabelDrawer::Place(TCanvas& canvas, const std::string& text,
   std::int32_t w = 0;
   std::int32_t h = 0;
   const auto cannotEncode = [&]() {
+    const std::string why = FBarcode.LastRefusal();
     return ELabelData("cannot encode \"" + Printable(text) + "\" as " +
-                      FBarcode.ExpectedScan().Symbology);
+                      FBarcode.ExpectedScan().Symbology + (why.empty() ? "" : ": " + why));
   };
   // The bars are centred, so the larger quiet zone must fit on both sides.
   const auto needed = [&](std::int32_t module) {
@@ -240,6 +242,7 @@ TPlacedLabel TLabelDrawer::Place(TCanvas& canvas, const std::string& text,
   placed.CaptionX =
       static_cast<std::int32_t>(c.Left + (cellW - captionW) / 2 + Dots(FLook.OffsetX));
   placed.CaptionY = placed.Symbol.Bottom;
+  placed.Warnings = FBarcode.LastWarnings();
   return placed;
 }
 

@@ -19,6 +19,7 @@ struct TLabelLook {
   TBarcodeStyle Style = bsCode128B;
   std::string AddOn;
   TBarcodeOptions Options{boShowText, boCheckCRC};
+  bool GS1Strict = false;  // GS1-128: a missing companion element refuses the record
   TFont Font;
   TColor BarColor = clBlack;
   TColor BackgroundColor = clWhite;
@@ -48,6 +49,8 @@ struct TPlacedLabel {
   std::string Caption;
   std::int32_t CaptionX = 0;
   std::int32_t CaptionY = 0;
+  // What the symbol was accepted with, such as a GS1 element without its companion.
+  std::vector<std::string> Warnings;
 };
 
 class TLabelDrawer {

@@ -44,6 +44,7 @@ TJobResult RunLabels(const TLabelJob& job, TRecordSource& source, TNewPage newPa
               drawer.Place(*page, record.Text, record.Caption, static_cast<int>(slot % perPage));
           drawer.Draw(*page, placed);
           ++result.Labels;
+          if (copy == 0) ReportWarnings(callbacks, record.Where, placed.Warnings);
           continue;
         } catch (const ELabelData& e) {
           problem = e.what();
@@ -182,7 +183,8 @@ TJobResult PrintLabels(const TLabelJob& job, TRecordSource& source, const QStrin
                   [&](QIODevice& out) { return WriteLabelsPdf(job, source, out, callbacks); });
 }
 
-QImage PreviewFirstPage(const TLabelJob& job, TRecordSource& source, int dpi, QStringList* errors) {
+QImage PreviewFirstPage(const TLabelJob& job, TRecordSource& source, int dpi, QStringList* errors,
+                        QStringList* warnings) {
   TLabelJob preview = job;
   preview.Dpi = dpi;
   preview.SkipBadRecords = true;
@@ -210,6 +212,9 @@ QImage PreviewFirstPage(const TLabelJob& job, TRecordSource& source, int dpi, QS
   TJobCallbacks callbacks;
   callbacks.Skipped = [errors](const std::string& message) {
     if (errors != nullptr) errors->append(QString::fromStdString(message));
+  };
+  callbacks.Warned = [warnings](const std::string& message) {
+    if (warnings != nullptr) warnings->append(QString::fromStdString(message));
   };
   try {
     RunLabels(

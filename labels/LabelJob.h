@@ -55,7 +55,16 @@ struct TJobCallbacks {
   std::function<bool(const TJobProgress&)> Progress;
   // A record left out under SkipBadRecords: "line 4: the reason".
   std::function<void(const std::string&)> Skipped;
+  // A record printed with a warning of its symbol: "line 4: (10) AB: needs (01), ...".
+  std::function<void(const std::string&)> Warned;
 };
+
+// Passes a printed record's warnings on, each naming the record.
+inline void ReportWarnings(const TJobCallbacks& callbacks, const std::string& where,
+                           const std::vector<std::string>& warnings) {
+  if (!callbacks.Warned) return;
+  for (const std::string& w : warnings) callbacks.Warned(where + ": " + w);
+}
 
 struct TJobResult {
   long long Records = 0;
@@ -90,7 +99,8 @@ TJobResult PrintPdf(const TLabelLayout& layout, const QString& queue,
 
 // The first page with the real symbols, at a resolution (records after that page are not
 // read). A record that cannot be used shows as an empty label; the reason goes to errors.
+// What a drawn record's symbol was accepted with goes to warnings.
 QImage PreviewFirstPage(const TLabelJob& job, TRecordSource& source, int dpi,
-                        QStringList* errors = nullptr);
+                        QStringList* errors = nullptr, QStringList* warnings = nullptr);
 
 }  // namespace zimbrel::labels

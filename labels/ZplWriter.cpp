@@ -458,6 +458,7 @@ void TZplWriter::AppendGraphic(std::string& out, const TPlacedLabel& placed) {
 void TZplWriter::AppendLabel(std::string& out, const std::string& text, const std::string& caption,
                              int copies) {
   const TPlacedLabel placed = FDrawer.Place(FCanvas, text, caption, 0);
+  FWarnings = placed.Warnings;
   Header(out);
   std::optional<std::string> native;
   if (!FSettings.Graphic) {
@@ -542,6 +543,7 @@ TJobResult WriteLabelsZpl(const TLabelJob& job, TRecordSource& source, QIODevice
       try {
         writer.AppendLabel(chunk, record.Text, record.Caption, job.Copies);
         result.Labels += job.Copies;
+        ReportWarnings(callbacks, record.Where, writer.Warnings());
       } catch (const ELabelData& e) {
         problem = e.what();
       } catch (const EBarcodeError& e) {

@@ -86,6 +86,8 @@ class TZplWriter {
   // Appends an empty label: the printer feeds it blank.
   void AppendBlank(std::string& out, int copies = 1);
 
+  // What the last label's symbol was accepted with.
+  const std::vector<std::string>& Warnings() const { return FWarnings; }
   int WidthDots() const { return FWidth; }
   int HeightDots() const { return FHeight; }
 
@@ -97,6 +99,7 @@ class TZplWriter {
   void AppendGraphic(std::string& out, const TPlacedLabel& placed);
 
   TLabelLayout FLayout;  // one label, as a roll of that label
+  std::vector<std::string> FWarnings;
   TLabelLook FLook;
   int FDpi;
   TZplSettings FSettings;

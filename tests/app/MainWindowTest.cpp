@@ -275,6 +275,7 @@ private slots:
     FColorAnswer = [](QColorDialog&) -> std::optional<QColor> { return QColor(255, 255, 224); };
     W().BKColor->click();
     Barcode().SetBarWidthMM(0.33);
+    W().GS1Strict1->trigger();
     FFileAnswer = [this](QFileDialog&) { return Path(QStringLiteral("out/symbol.png")); };
     W().BSave->click();
     QVERIFY2(FMessages.empty(), FMessages.empty() ? "" : qPrintable(FMessages[0].Text));
@@ -297,6 +298,7 @@ private slots:
     QCOMPARE(Barcode().ColorBar(), RGBToColor(0, 0, 128));
     QCOMPARE(Barcode().ColorBK(), RGBToColor(255, 255, 224));
     QCOMPARE(Barcode().BarWidthMM(), 0.33);
+    QVERIFY(Barcode().GS1Strict() && W().GS1Strict1->isChecked());
     QString folder;
     FFileAnswer = [&folder](QFileDialog& dialog) {
       folder = dialog.directory().absolutePath();
@@ -318,6 +320,7 @@ private slots:
     QCOMPARE(Barcode().Options(), fresh.QuorvBarcode().Options());
     QCOMPARE(Barcode().Rotation(), br0);
     QCOMPARE(Barcode().Alignment(), taCenter);
+    QVERIFY(!Barcode().GS1Strict() && !W().GS1Strict1->isChecked());
     QVERIFY(Barcode().Font() == fresh.QuorvBarcode().Font());
     QCOMPARE(Barcode().ColorBar(), fresh.QuorvBarcode().ColorBar());
     QCOMPARE(Barcode().ColorBK(), fresh.QuorvBarcode().ColorBK());
@@ -386,7 +389,7 @@ private slots:
       seen << menu->text() + QStringLiteral(": ") + items.join(QStringLiteral(" | "));
     }
     QCOMPARE(seen, QStringList({"&File: &Copy Clipboard | &Save | &Print | Print Set&up... | Export P&DF... | Print &Labels... | Desi&gn Labels... | - | &Exit",
-                                "Prope&rties: &Font | &Color | &Bar Color | - | &Reset to Defaults", "&Help: &About | Varnok &Web Site"}));
+                                "Prope&rties: &Font | &Color | &Bar Color | - | Strict &GS1 Checks | - | &Reset to Defaults", "&Help: &About | Varnok &Web Site"}));
   }
 
   void tabOrder() {
@@ -493,6 +496,13 @@ private slots:
     W().EValue->setText(QStringLiteral("(10)AB"));
     QCOMPARE(W().ScanLine->text(),
              QStringLiteral("Scans as GS1-128: (10) AB \u2014 (10) AB: needs (01), (02), (03), (8006) or (8026)"));
+    // Strict checks refuse the same text.
+    W().GS1Strict1->trigger();
+    QVERIFY(Barcode().GS1Strict());
+    QCOMPARE(W().ScanLine->text(),
+             QStringLiteral("Does not scan: (10) AB: needs (01), (02), (03), (8006) or (8026)"));
+    W().GS1Strict1->trigger();
+    QVERIFY(!Barcode().GS1Strict());
     W().RGStyleItems->button(bsITF14)->click();
     W().EValue->setText(QStringLiteral("1234567890123"));
     QCOMPARE(W().ScanLine->text(), QStringLiteral("Scans as ITF-14: 12345678901231 \u2014 check character '1' appended"));

@@ -209,6 +209,42 @@ TEST(LabelsCommandLine, SkippedRecordsLeaveTheirLabelEmpty) {
   CheckSheets(dir.filePath("out.pdf"), check, raster.path());
 }
 
+// A GS1 element without its companion is printed with a warning naming the record (the other
+// element may be on another symbol of the label); --gs1-strict refuses the record instead.
+TEST(LabelsCommandLine, GS1WarningsNameTheRecord) {
+  QTemporaryDir dir;
+  WriteFile(dir.filePath("list.txt"), "(01)09501101530003(10)AB\n(10)AB\n");
+  WriteFile(dir.filePath("design.json"), R"({"stock": "roll-57x32", "objects": [
+    {"type": "barcode", "x": 2, "y": 2, "height": 20, "style": "gs1-128", "data": "{record}"}]})");
+  const QString warning =
+      QStringLiteral("zimbrel-cli: warning: line 2: (10) AB: needs (01), (02), (03), (8006) or (8026)\n");
+  const QString designWarning = QStringLiteral(
+      "zimbrel-cli: warning: line 2: objects[0] (barcode): (10) AB: needs (01), (02), (03), (8006) or (8026)\n");
+  const struct {
+    QStringList Args;
+    QString Expected;
+  } rows[] = {
+      {{"--layout", "a4-3x8-70x37", "-s", "gs1-128", "-o", "out.pdf"}, warning},
+      {{"--layout", "roll-57x32", "--dpi", "203", "-s", "gs1-128", "-o", "out.zpl"}, warning},
+      {{"--design", "design.json", "-o", "out.pdf"}, designWarning},
+      {{"--design", "design.json", "--dpi", "203", "-o", "out.zpl"}, designWarning},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.Args.join(' ').toStdString());
+    const TCliRun run = RunCli(QStringList{"--labels", "--batch", "list.txt"} + r.Args, dir.path());
+    EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    EXPECT_EQ(run.Err, r.Expected);
+  }
+  const TCliRun strict = RunCli({"--labels", "--batch", "list.txt", "--layout", "a4-3x8-70x37",
+                                 "-s", "gs1-128", "--gs1-strict", "-o", "strict.pdf"},
+                                dir.path());
+  EXPECT_EQ(strict.ExitCode, 1);
+  EXPECT_TRUE(strict.Err.contains("line 2: cannot encode \"(10)AB\" as GS1-128: (10) AB: needs (01), (02), "
+                                  "(03), (8006) or (8026); nothing was written"))
+      << strict.Err.toStdString();
+  EXPECT_FALSE(QFile::exists(dir.filePath("strict.pdf")));
+}
+
 // Without a scheduler the job is refused with that reason, not "unknown queue".
 TEST(LabelsPrint, NoSchedulerIsSaidAsSuch) {
   const QByteArray saved = qgetenv("CUPS_SERVER");
