@@ -164,15 +164,16 @@ TEST(Raster, TextIsLaidOutAsQtLaysItOutWithWholePixelAdvances) {
       TFont font;
       font.Name = family;
       font.Size = points;
-      TFontTable table(ToQFont(font, 96), 96);
+      TFontTable table(font, 96);
+      const QFont qfont = ToQFont(font, 96);
       ASSERT_TRUE(table.Valid());
       for (const char* text : texts) {
         SCOPED_TRACE(::testing::Message() << family << " " << points << " pt: " << text);
-        const std::vector<double> expected = QtPositions(table.Font(), QString::fromLatin1(text));
+        const std::vector<double> expected = QtPositions(qfont, QString::fromLatin1(text));
         std::vector<double> positions;
         table.Layout(text, [&](unsigned char, long x) { positions.push_back(static_cast<double>(x)); });
         EXPECT_EQ(positions, expected) << "every glyph where Qt puts it, on a whole pixel";
-        EXPECT_EQ(table.Width(text), std::lround(QFontMetricsF(table.Font()).horizontalAdvance(QString::fromLatin1(text))));
+        EXPECT_EQ(table.Width(text), std::lround(QFontMetricsF(qfont).horizontalAdvance(QString::fromLatin1(text))));
       }
     }
   }

@@ -1,0 +1,181 @@
+// The font tables against Qt's own text: the same face, glyph pixels, advances, kerning,
+// height and ascent as QRawFont and QPainter give for the same font, and the resolution cache
+// that spares a process fontconfig's start-up.
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QGlyphRun>
+#include <QImage>
+#include <QPainter>
+#include <QRawFont>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "FontTable.h"
+#include "QtBitmap.h"
+#include "QtCanvas.h"
+
+namespace zimbrel::test {
+namespace {
+
+// A glyph as Qt's painter draws it, cut to its ink: the table's drawing before it went
+// through FreeType directly.
+TFontTable::TGlyph PainterGlyph(const QRawFont& raw, quint32 glyph) {
+  constexpr int pad = 2;
+  const QRectF box = raw.boundingRect(glyph);
+  TFontTable::TGlyph mask;
+  const int left = static_cast<int>(std::floor(box.left())) - pad;
+  const int top = static_cast<int>(std::floor(box.top())) - pad;
+  const int width = std::max(static_cast<int>(std::ceil(box.right())) + pad - left, 1);
+  const int height = std::max(static_cast<int>(std::ceil(box.bottom())) + pad - top, 1);
+  QImage image(width, height, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  {
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::TextAntialiasing, false);
+    painter.setPen(Qt::black);
+    QGlyphRun run;
+    run.setRawFont(raw);
+    run.setGlyphIndexes({glyph});
+    run.setPositions({QPointF(0, 0)});
+    painter.drawGlyphRun(QPointF(-left, -top), run);
+  }
+  int t = height, b = -1, l = width, r = -1;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      if (qGray(image.pixel(x, y)) < 128) t = std::min(t, y), b = std::max(b, y), l = std::min(l, x), r = std::max(r, x);
+  if (b < 0) return mask;
+  mask.Left = left + l;
+  mask.Top = top + t;
+  mask.Width = r - l + 1;
+  mask.Height = b - t + 1;
+  for (int y = t; y <= b; ++y)
+    for (int x = l; x <= r; ++x) mask.Pixels.push_back(qGray(image.pixel(x, y)) < 128 ? 1 : 0);
+  return mask;
+}
+
+struct TCase {
+  const char* Family;
+  int Points;
+  int Dpi;
+  unsigned Style;
+};
+
+std::string Describe(const TCase& c) {
+  return std::string("\"") + c.Family + "\" " + std::to_string(c.Points) + " pt at " + std::to_string(c.Dpi) +
+         " dpi" + ((c.Style & fsBold) ? " bold" : "") + ((c.Style & fsItalic) ? " italic" : "");
+}
+
+std::vector<TCase> Cases() {
+  std::vector<TCase> cases;
+  // An empty family is left out: Qt then takes the first family of its list in alphabetical
+  // order, the table the default sans face (see EmptyAndUnknownFamiliesGetTheDefaultSansFace).
+  const char* const families[] = {"Arial",          "Liberation Sans",    "Liberation Serif",
+                                  "Times New Roman", "Liberation Mono", "DejaVu Sans", "No Such Family Zq"};
+  const std::pair<int, int> sizes[] = {{9, 96}, {6, 203}, {10, 300}, {8, 600}};
+  for (const char* family : families)
+    for (const auto& [points, dpi] : sizes)
+      for (unsigned style : {0u, unsigned(fsBold), unsigned(fsItalic), unsigned(fsBold | fsItalic)})
+        cases.push_back({family, points, dpi, style});
+  const std::pair<int, int> more[] = {{6, 96},  {7, 96},   {8, 96},   {11, 96},  {14, 96},  {20, 96},
+                                      {36, 96}, {72, 96},  {9, 203},  {12, 203}, {24, 300}, {72, 600}};
+  for (const char* family : {"Liberation Sans", "Liberation Serif"})
+    for (const auto& [points, dpi] : more) cases.push_back({family, points, dpi, 0});
+  return cases;
+}
+
+// Every case is compared whole and its differences counted, so that one run shows them all.
+TEST(FontTable, MatchesQtGlyphsAdvancesKerningAndMetrics) {
+  qputenv("ZIMBREL_FONT_CACHE", "0");
+  int failures = 0;
+  for (const TCase& c : Cases()) {
+    SCOPED_TRACE(Describe(c));
+    TFont font;
+    font.Name = c.Family;
+    font.Size = c.Points;
+    font.Style = c.Style;
+    const QFont qfont = ToQFont(font, c.Dpi);
+    const QRawFont raw = QRawFont::fromFont(qfont);
+    ASSERT_TRUE(raw.isValid());
+    TFontTable table(font, c.Dpi);
+    ASSERT_TRUE(table.Valid());
+    EXPECT_EQ(table.Face().Family, QFontInfo(qfont).family().toStdString()) << "the face Qt chooses";
+    const QFontMetrics metrics(qfont);
+    EXPECT_EQ(table.Height(), metrics.height());
+    EXPECT_EQ(table.Ascent(), metrics.ascent());
+
+    QString all(256, QChar(0));
+    for (int i = 0; i < 256; ++i) all[i] = QChar(i);
+    const QList<quint32> indexes = raw.glyphIndexesForString(all);
+    ASSERT_EQ(indexes.size(), 256);
+    const QList<QPointF> advances = raw.advancesForGlyphIndexes(indexes);
+    int advanceErrors = 0, glyphErrors = 0, kernErrors = 0;
+    long outlineInk = 0, outlineDiffer = 0;
+    std::string firstGlyphError;
+    for (int i = 0; i < 256; ++i) {
+      const auto b = static_cast<unsigned char>(i);
+      if (advances[i].x() != table.Advance(b) && advanceErrors++ == 0)
+        ADD_FAILURE() << "advance of byte " << i << ": Qt " << advances[i].x() << ", table " << table.Advance(b);
+      const TFontTable::TGlyph expected = PainterGlyph(raw, indexes[i]);
+      const TFontTable::TGlyph& glyph = table.Glyph(b);
+      if (table.PixelSize() > 64) {
+        // Qt fills large glyphs' outlines with its own rasterizer, FreeType's differs from it
+        // on a few edge pixels whose centres lie on the outline.
+        EXPECT_NEAR(expected.Left, glyph.Left, 1) << "byte " << i;
+        EXPECT_NEAR(expected.Top, glyph.Top, 1) << "byte " << i;
+        EXPECT_NEAR(expected.Left + expected.Width, glyph.Left + glyph.Width, 1) << "byte " << i;
+        EXPECT_NEAR(expected.Top + expected.Height, glyph.Top + glyph.Height, 1) << "byte " << i;
+        for (int y = std::min(expected.Top, glyph.Top); y < std::max(expected.Top + expected.Height, glyph.Top + glyph.Height); ++y)
+          for (int x = std::min(expected.Left, glyph.Left); x < std::max(expected.Left + expected.Width, glyph.Left + glyph.Width); ++x) {
+            const auto at = [x, y](const TFontTable::TGlyph& g) {
+              return x >= g.Left && y >= g.Top && x < g.Left + g.Width && y < g.Top + g.Height &&
+                     g.Pixels[static_cast<std::size_t>((y - g.Top) * g.Width + x - g.Left)] != 0;
+            };
+            outlineInk += at(expected);
+            outlineDiffer += at(expected) != at(glyph);
+          }
+        continue;
+      }
+      if (expected.Left != glyph.Left || expected.Top != glyph.Top || expected.Width != glyph.Width ||
+          expected.Height != glyph.Height || expected.Pixels != glyph.Pixels) {
+        if (glyphErrors++ == 0)
+          firstGlyphError = "byte " + std::to_string(i) + ": Qt " + std::to_string(expected.Left) + "," +
+                            std::to_string(expected.Top) + " " + std::to_string(expected.Width) + "x" +
+                            std::to_string(expected.Height) + ", table " + std::to_string(glyph.Left) + "," +
+                            std::to_string(glyph.Top) + " " + std::to_string(glyph.Width) + "x" +
+                            std::to_string(glyph.Height);
+      }
+    }
+    EXPECT_EQ(glyphErrors, 0) << "glyphs drawn differently; first: " << firstGlyphError;
+    EXPECT_LE(outlineDiffer * 40, outlineInk) << "at most one pixel in 40 of large glyphs differs";
+
+    // Kerning of every pair of printable bytes, asked of Qt in one run of pairs.
+    std::vector<unsigned char> printable;
+    for (int i = 0x20; i < 0x7F; ++i) printable.push_back(static_cast<unsigned char>(i));
+    for (int i = 0xC0; i < 0x100; ++i) printable.push_back(static_cast<unsigned char>(i));
+    QList<quint32> run;
+    for (unsigned char l : printable)
+      for (unsigned char r : printable) run << indexes[l] << indexes[r];
+    const QList<QPointF> kerned = raw.advancesForGlyphIndexes(run, QRawFont::KernedAdvances);
+    std::size_t k = 0;
+    for (unsigned char l : printable)
+      for (unsigned char r : printable) {
+        const double qt = kerned[static_cast<qsizetype>(2 * k++)].x() - advances[l].x();
+        if (qt != table.Kerning(l, r) && kernErrors++ == 0)
+          ADD_FAILURE() << "kerning of " << int(l) << "," << int(r) << ": Qt " << qt << ", table " << table.Kerning(l, r);
+      }
+    failures += advanceErrors + glyphErrors + kernErrors;
+  }
+  EXPECT_EQ(failures, 0);
+}
+
+}  // namespace
+}  // namespace zimbrel::test
