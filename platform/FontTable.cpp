@@ -543,19 +543,19 @@ TFontTable::TFontTable(const TFont& font, int dpiY) : FState(std::make_unique<TS
   // Decoration lines as Qt's painter draws them with a pen of the face's line thickness:
   // the underline below the baseline at the face's position (kept within the descent), the
   // strike-out a third of the ascent above it.
+  // The face gives the underline's centre; Qt places the line's top edge.
   double thickness = FT_MulFix(face->underline_thickness, sm.y_scale) / 64.0;
+  const double position = -FT_MulFix(face->underline_position, sm.y_scale) / 64.0 - thickness / 2;
   if (thickness < 1) thickness = 1;
-  const double position = -FT_MulFix(face->underline_position, sm.y_scale) / 64.0;
   const double descentPixels = static_cast<double>(descent) / 64.0;
   double underlineOffset = std::ceil(position) + 0.5;
   if (position <= descentPixels) underlineOffset = std::min(underlineOffset, descentPixels - 0.5);
   const auto line = [&](double y) {
     TLine l;
     if (thickness <= 1) {
-      // A pen of one pixel or less draws the row its line lies on, less its end point.
+      // A pen of one pixel or less draws the row its line lies on.
       l.Top = static_cast<int>(std::floor(y));
       l.Height = 1;
-      l.RightTrim = 1;
     } else {
       // A wider pen fills the rows whose centres it covers.
       l.Top = static_cast<int>(std::ceil(y - thickness / 2 - 0.5));
