@@ -128,8 +128,8 @@ TEST(FontTable, MatchesQtGlyphsAdvancesKerningAndMetrics) {
       const TFontTable::TGlyph expected = PainterGlyph(raw, indexes[i]);
       const TFontTable::TGlyph& glyph = table.Glyph(b);
       if (table.PixelSize() > 64) {
-        // Qt fills large glyphs' outlines with its own rasterizer, FreeType's differs from it
-        // on a few edge pixels whose centres lie on the outline.
+        // Qt fills large glyphs' outlines after cutting their curves into chords (a quarter of
+        // a pixel off at most); FreeType follows the curves. Edge pixels on curves differ.
         EXPECT_NEAR(expected.Left, glyph.Left, 1) << "byte " << i;
         EXPECT_NEAR(expected.Top, glyph.Top, 1) << "byte " << i;
         EXPECT_NEAR(expected.Left + expected.Width, glyph.Left + glyph.Width, 1) << "byte " << i;
