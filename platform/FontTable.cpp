@@ -123,10 +123,10 @@ std::string FileStamp(const std::string& path) {
          std::to_string(st.st_mtim.tv_nsec);
 }
 
-// Paths and names the cache writes on one line each, tab-separated: none may hold a tab or
-// a line break.
+// Paths and names the cache writes on one line each, tab-separated: none may hold a tab, a
+// line break or a zero byte.
 bool Storable(const std::string& text) {
-  return std::none_of(text.begin(), text.end(), [](char c) { return c == '\t' || c == '\n' || c == '\r'; });
+  return std::none_of(text.begin(), text.end(), [](char c) { return c == '\t' || c == '\n' || c == '\r' || c == '\0'; });
 }
 
 std::vector<std::string> Split(const std::string& line) {

@@ -309,6 +309,38 @@ TEST_F(FontCache, ACorruptCacheOrAChangedConfigurationIsIgnored) {
   EXPECT_EQ(Resolve(false), real);
 }
 
+TEST_F(FontCache, AFaceThatWillNotLoadGivesWayToTheDefaultSansFace) {
+  // The process's cache file, made to name a file that is no font for one family.
+  const QByteArray oldCache = qgetenv("XDG_CACHE_HOME");
+  qputenv("XDG_CACHE_HOME", FDir.path().toLocal8Bit());
+  ASSERT_EQ(fontcache::CacheFile(), FFile);
+  bool hit = true;
+  const TFontFace real = fontcache::Resolve("Zq Broken Face", false, false, FFile, &hit);
+  const std::string junk = FDir.filePath("junk.ttf").toStdString();
+  std::ofstream(junk) << "no font here";
+  struct stat st {};
+  ASSERT_EQ(::stat(junk.c_str(), &st), 0);
+  std::string text = Read();
+  const std::size_t entry = text.find("face\t00Zq Broken Face\t");
+  ASSERT_NE(entry, std::string::npos);
+  text.replace(entry, text.find('\n', entry) - entry,
+               "face\t00Zq Broken Face\tBroken\t0\t" + std::to_string(st.st_size) + ':' +
+                   std::to_string(st.st_mtim.tv_sec) + '.' + std::to_string(st.st_mtim.tv_nsec) + '\t' + junk);
+  Write(text);
+  EXPECT_EQ(fontcache::Resolve("Zq Broken Face", false, false, FFile, &hit).File, junk);
+  EXPECT_TRUE(hit);
+
+  TFont font;
+  font.Name = "Zq Broken Face";
+  TFontTable table(font, 96);
+  EXPECT_TRUE(table.Valid());
+  EXPECT_EQ(table.Face(), ResolveFontFace("sans-serif", false, false));
+  EXPECT_GT(table.Width("0123"), 0);
+  EXPECT_FALSE(table.Glyph('0').Runs.empty());
+  if (oldCache.isNull()) qunsetenv("XDG_CACHE_HOME");
+  else qputenv("XDG_CACHE_HOME", oldCache);
+}
+
 TEST_F(FontCache, AnUnwritableCacheIsNoError) {
   const std::string blocker = FDir.filePath("file").toStdString();
   std::ofstream(blocker) << "x";
