@@ -1,6 +1,6 @@
 #include "FontTable.h"
 
-#include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

@@ -59,12 +59,11 @@ public:
     std::vector<std::uint8_t> Pixels;
     std::vector<TRun> Runs;
   };
-  // Rows [Top, Top + Height) of the text cell, columns [0, Right), that a decoration line
-  // covers; Right is relative to the width of the text.
+  // The rows [Top, Top + Height) of the text cell that a decoration line covers, across the
+  // whole width of the text.
   struct TLine {
     int Top = 0;
     int Height = 0;
-    int RightTrim = 0;  // columns left off at the right end of the cell
   };
 
   TFontTable(const TFont& font, int dpiY);

@@ -327,9 +327,8 @@ void TRasterCanvas::TextOut(int x, int y, const std::string& text) {
   });
   // Underline and strike-out: rows of the cell, drawn over the glyphs as the painter draws them.
   const auto decorate = [&](const TFontTable::TLine& line) {
-    const long long right = static_cast<long long>(width) - line.RightTrim;
     for (long long v = std::max(line.Top, 0); v < std::min(line.Top + line.Height, height); ++v)
-      for (long long u = 0; u < right; ++u) {
+      for (long long u = 0; u < width; ++u) {
         const auto [px, py] = place(u, v);
         if (px >= 0 && py >= 0 && px < pictureWidth && py < pictureHeight) FPicture->Row(static_cast<int>(py))[px] = ink;
       }

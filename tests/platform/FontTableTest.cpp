@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "FontTable.h"
 #include "QtBitmap.h"
@@ -224,6 +225,37 @@ TEST(FontTable, DecorationLinesLieWhereThePainterDrawsThem) {
       EXPECT_TRUE(bitmap.Image() == expected);
     }
   }
+}
+
+// Batch rendering makes and draws tables on several threads at once over shared faces.
+TEST(FontTable, TablesMadeAndDrawnOnSeveralThreadsAgree) {
+  TFont font;
+  font.Name = "Liberation Sans";
+  TFontTable reference(font, 203);
+  reference.Complete();
+  std::vector<std::vector<std::vector<TFontTable::TRun>>> runs(4);
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < runs.size(); ++t)
+    threads.emplace_back([&font, &runs, t] {
+      for (int round = 0; round < 3; ++round) {
+        TFontTable table(font, 203);
+        TFontTable other(TFont{}, 96 + static_cast<int>(t));  // another size of another face between
+        runs[t].clear();
+        for (int c = 255; c >= 0; --c) {
+          runs[t].push_back(table.Glyph(static_cast<unsigned char>(c)).Runs);
+          other.Glyph(static_cast<unsigned char>(c));
+        }
+      }
+    });
+  for (std::thread& thread : threads) thread.join();
+  for (const auto& result : runs)
+    for (int c = 255; c >= 0; --c) {
+      const auto& got = result[static_cast<std::size_t>(255 - c)];
+      const auto& want = reference.Glyph(static_cast<unsigned char>(c)).Runs;
+      ASSERT_EQ(got.size(), want.size()) << c;
+      for (std::size_t i = 0; i < got.size(); ++i)
+        EXPECT_TRUE(got[i].Y == want[i].Y && got[i].X0 == want[i].X0 && got[i].X1 == want[i].X1) << c;
+    }
 }
 
 // The resolution cache: a hit gives what fontconfig gave, and anything out of date or broken
