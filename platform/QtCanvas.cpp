@@ -48,6 +48,29 @@ QColor ToQColor(TColor color) {
                 static_cast<int>(ColorBlue(color)));
 }
 
+QFont ToQFont(const TFont& font, int dpiY) {
+  QFont result(QString::fromLatin1(font.Name.data(), static_cast<qsizetype>(font.Name.size())));
+  result.setPixelSize(FontPixelSize(font, dpiY));
+  result.setBold((font.Style & fsBold) != 0);
+  result.setItalic((font.Style & fsItalic) != 0);
+  result.setUnderline((font.Style & fsUnderline) != 0);
+  result.setStrikeOut((font.Style & fsStrikeOut) != 0);
+  // Glyphs in the font colour only, never blended into the background: the symbol's pixels
+  // then hold exactly the colours the user chose.
+  result.setStyleStrategy(QFont::NoAntialias);
+  // Glyph outlines are fitted to the pixel grid; with whole-pixel advances to match, the
+  // gaps between letters stay even. Fractional advances under fitted glyphs leave one gap a
+  // pixel wider than the next, which at label sizes reads as a space inside a word.
+  result.setHintingPreference(QFont::PreferFullHinting);
+  return result;
+}
+
+const QRawFont& TQtCanvas::Raw() {
+  EnsureFont();
+  if (!FRaw.isValid()) FRaw = QRawFont::fromFont(ToQFont(FFont, FDpiY));
+  return FRaw;
+}
+
 TQtCanvas::TQtCanvas(int dpiX, int dpiY, TTextCache* widthCache)
     : FDpiX(dpiX), FDpiY(dpiY), FWidthCache(widthCache) {
   FontChanged();
@@ -61,7 +84,7 @@ std::shared_ptr<TFontTable> TTextCache::Table(const TFont& font, int dpiY) {
   auto it = FTables.find(key);
   if (it == FTables.end()) {
     if (FTables.size() >= MaxFonts) FTables.clear();
-    it = FTables.emplace(std::move(key), std::make_shared<TFontTable>(ToQFont(font, dpiY), dpiY)).first;
+    it = FTables.emplace(std::move(key), std::make_shared<TFontTable>(font, dpiY)).first;
   }
   return it->second;
 }
@@ -70,14 +93,15 @@ void TQtCanvas::EnsureFont() {
   if (!FFontDirty) return;
   FFontDirty = false;
   FTable = FWidthCache != nullptr ? FWidthCache->Table(FFont, FDpiY)
-                                  : std::make_shared<TFontTable>(ToQFont(FFont, FDpiY), FDpiY);
+                                  : std::make_shared<TFontTable>(FFont, FDpiY);
+  FRaw = QRawFont();
   FFontHeight = FTable->Height();
   FFontAscent = FTable->Ascent();
 }
 
 bool TQtCanvas::TextOutToRaster(int x, int y, const std::string& text, int width, int height) {
   EnsureFont();
-  if (FRaster == nullptr || FPainterOnly || FTable->Decorated() || !FTable->Valid()) return false;
+  if (FRaster == nullptr || FPainterOnly || FTable->Underline() || FTable->StrikeOut() || !FTable->Valid()) return false;
   // The cell, turned about the reference pixel: unturned (u, v) lands on these pixels.
   const auto place = [this, x, y](long long u, long long v) { return TurnedCellPoint(FAngle, x, y, u, v); };
   const auto [ax, ay] = place(0, 0);
@@ -267,9 +291,8 @@ static QString Latin1(const std::string& text) {
 }
 
 void TQtCanvas::Layout(const QString& text, QList<quint32>* glyphs, QList<QPointF>* positions) {
-  EnsureFont();
-  const QRawFont& raw = FTable->Raw();
-  if (!FTable->Valid()) return;
+  const QRawFont& raw = Raw();
+  if (!raw.isValid()) return;
   *glyphs = raw.glyphIndexesForString(text);
   const QList<QPointF> advances = raw.advancesForGlyphIndexes(*glyphs, QRawFont::KernedAdvances);
   qreal x = 0;
@@ -309,7 +332,7 @@ void TQtCanvas::TextOut(int x, int y, const std::string& text) {
   // The cell is the text's whole extent: overhanging glyph parts stay inside it.
   painter->setClipRect(cell, Qt::IntersectClip);
   EnsureFont();
-  const QFont& font = FTable->Font();
+  const QFont font = ToQFont(FFont, FDpiY);
   painter->setFont(font);
   painter->setPen(ToQColor(FFont.Color));
   QList<quint32> glyphs;
@@ -317,7 +340,7 @@ void TQtCanvas::TextOut(int x, int y, const std::string& text) {
   Layout(str, &glyphs, &positions);
   if (!glyphs.isEmpty()) {
     QGlyphRun run;
-    run.setRawFont(FTable->Raw());
+    run.setRawFont(Raw());
     run.setGlyphIndexes(glyphs);
     run.setPositions(positions);
     run.setUnderline(font.underline());

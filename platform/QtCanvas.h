@@ -27,6 +27,11 @@ namespace zimbrel {
 // palette when there is one; without an application they fall back to black text on white.
 QColor ToQColor(TColor color);
 
+// The QFont for a font description at a vertical resolution, for drawing with QPainter (the
+// printer and PDF path): the size in points becomes the same pixel size the font tables use,
+// so measurement and drawing agree on every device, screen or not.
+QFont ToQFont(const TFont& font, int dpiY);
+
 // Where the unturned point (u, v) of a text cell drawn at (x, y) lands when the text is turned
 // by tenths of a degree counter-clockwise (0, 900, 1800, 2700).
 inline std::pair<long long, long long> TurnedCellPoint(int angle, int x, int y, long long u, long long v) {
@@ -125,6 +130,7 @@ private:
   // canvases measure one font once.
   void FontChanged() { FFontDirty = true; }
   void EnsureFont();
+  const QRawFont& Raw();
 
   QPaintDevice* FDevice = nullptr;
   bool FBeginOnDemand = false;
@@ -136,6 +142,7 @@ private:
   TColor FBrushColor = clWhite;
   TFont FFont;
   std::shared_ptr<TFontTable> FTable;
+  QRawFont FRaw;  // the painter's font, made when the painter first draws text
   int FFontHeight = 0;
   int FFontAscent = 0;
   QRgb FPenPixel = 0xFF000000;  // the pen colour as a pixel, for lines written into the picture

@@ -82,7 +82,7 @@ bool TRasterCanvas::SetFontAngle(int tenthsOfDegree) {
 TFontTable& TRasterCanvas::Table() {
   if (!FTable) {
     FInkRgb = ToQColor(FFont.Color).rgb();
-    FTable = FCache != nullptr ? FCache->Table(FFont, FDpiY) : std::make_shared<TFontTable>(ToQFont(FFont, FDpiY), FDpiY);
+    FTable = FCache != nullptr ? FCache->Table(FFont, FDpiY) : std::make_shared<TFontTable>(FFont, FDpiY);
   }
   return *FTable;
 }
@@ -270,24 +270,6 @@ void TRasterCanvas::TextOut(int x, int y, const std::string& text) {
   const auto [bx, by] = place(width - 1, height - 1);
   const long long cellLeft = std::min(ax, bx), cellTop = std::min(ay, by);
   const long long cellRight = std::max(ax, bx) + 1, cellBottom = std::max(ay, by) + 1;
-  if (table.Decorated() || !table.Valid()) {
-    const TFont font = FFont;
-    const TColor brush = FBrushColor;
-    const int angle = FAngle;
-    ThroughPainter(cellLeft, cellTop, cellRight, cellBottom, [&](QPainter& painter, const QPoint& shift) {
-      TQtCanvas canvas(FDpiX, FDpiY, FCache);
-      canvas.SetPainterOnly(true);
-      canvas.SetDevice(painter.device(), false);
-      painter.end();
-      canvas.SetFont(font);
-      canvas.SetFontAngle(angle);
-      canvas.SetBrushColor(brush);
-      canvas.Begin();
-      canvas.TextOut(x - shift.x(), y - shift.y(), text);
-      canvas.End();
-    });
-    return;
-  }
   Fill(cellLeft, cellTop, cellRight, cellBottom, Index(FBrushRgb));
 
   const std::uint8_t ink = Index(FInkRgb);
@@ -343,6 +325,16 @@ void TRasterCanvas::TextOut(int x, int y, const std::string& text) {
       }
     }
   });
+  // Underline and strike-out: rows of the cell, drawn over the glyphs as the painter draws them.
+  const auto decorate = [&](const TFontTable::TLine& line) {
+    for (long long v = std::max(line.Top, 0); v < std::min(line.Top + line.Height, height); ++v)
+      for (long long u = 0; u < width; ++u) {
+        const auto [px, py] = place(u, v);
+        if (px >= 0 && py >= 0 && px < pictureWidth && py < pictureHeight) FPicture->Row(static_cast<int>(py))[px] = ink;
+      }
+  };
+  if (table.Underline()) decorate(table.UnderlineLine());
+  if (table.StrikeOut()) decorate(table.StrikeOutLine());
 }
 
 }  // namespace zimbrel

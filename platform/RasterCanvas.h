@@ -88,7 +88,7 @@ private:
   // Whether the area is still as the last whole fill left it, every row the same.
   bool Untouched(int left, int top, int right, int bottom) const;
   // Draws through QPainter onto a scratch picture and copies what it painted: for lines at an
-  // angle and decorated text, which symbols never use.
+  // angle, which symbols never use.
   template <typename TDraw>
   void ThroughPainter(long long left, long long top, long long right, long long bottom, TDraw&& draw);
 

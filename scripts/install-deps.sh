@@ -5,11 +5,12 @@ set -euo pipefail
 
 what="${1:-test}"
 
-build_pkgs=(build-essential cmake pkg-config qt6-base-dev qt6-svg-dev libzxing-dev libcups2-dev libdeflate-dev zlib1g-dev fonts-liberation fontconfig)
+build_pkgs=(build-essential cmake pkg-config qt6-base-dev qt6-svg-dev libzxing-dev libcups2-dev libdeflate-dev zlib1g-dev fonts-liberation fontconfig
+            libfreetype-dev libfontconfig-dev)
 run_pkgs=(qt6-qpa-plugins poppler-utils)
 test_pkgs=(libgtest-dev libgmock-dev libzint-dev zint zbar-tools xvfb xauth xclip xdotool imagemagick cups cups-client cups-bsd
            printer-driver-cups-pdf poppler-utils x11-utils librsvg2-bin
-           lintian desktop-file-utils appstream bash-completion glabels-data)
+           lintian desktop-file-utils appstream bash-completion glabels-data fonts-dejavu-core)
 # cpack's DEB generator: dpkg-shlibdeps computes Depends, file finds the binaries.
 package_pkgs=(dpkg-dev file)
 bench_pkgs=(libbenchmark-dev libzint-dev zint hyperfine time barcode ghostscript)

@@ -104,26 +104,34 @@ TEST(Raster, UnderlinedTextAndLinesAtAnAngleGoThroughThePainter) {
   TFont font;
   font.Style = fsUnderline | fsStrikeOut;
   font.Color = Maroon;
-  for (const int angle : {0, 900, 1800}) {
+  // Upright, the lines lie where the painter draws them. Turned, the text is the upright cell
+  // turned, lines included (the painter's own turned text loses them at the picture's edge).
+  QImage upright;
+  for (const int angle : {0, 900, 1800, 2700}) {
     SCOPED_TRACE(angle);
     TQtBitmap bitmap(96, 96);
     bitmap.SetSize(40, 40);
-    QImage expected(40, 40, QImage::Format_RGB32);
-    expected.fill(Qt::white);
-    TQtCanvas reference(96, 96);
-    reference.SetPainterOnly(true);
-    reference.SetDevice(&expected, true);
-    // The painter's text at the picture's corner; elsewhere Qt's own rendering loses the lines.
-    const int x = angle == 1800 ? 39 : 0;
+    const int x = angle == 1800 || angle == 2700 ? 39 : 0;
     const int y = angle == 900 || angle == 1800 ? 39 : 0;
-    for (TCanvas* canvas : {static_cast<TCanvas*>(&bitmap.Canvas()), static_cast<TCanvas*>(&reference)}) {
-      canvas->SetFont(font);
-      canvas->SetBrushColor(Cream);
-      canvas->SetFontAngle(angle);
-      canvas->TextOut(x, y, "AB1");
+    bitmap.Canvas().SetFont(font);
+    bitmap.Canvas().SetBrushColor(Cream);
+    bitmap.Canvas().SetFontAngle(angle);
+    bitmap.Canvas().TextOut(x, y, "AB1");
+    if (angle == 0) {
+      QImage expected(40, 40, QImage::Format_RGB32);
+      expected.fill(Qt::white);
+      TQtCanvas reference(96, 96);
+      reference.SetPainterOnly(true);
+      reference.SetDevice(&expected, true);
+      reference.SetFont(font);
+      reference.SetBrushColor(Cream);
+      reference.TextOut(0, 0, "AB1");
+      reference.End();
+      EXPECT_TRUE(bitmap.Image() == expected);
+      upright = bitmap.Image();
+    } else {
+      EXPECT_TRUE(bitmap.Image() == upright.transformed(QTransform().rotate(-angle / 10.0)));
     }
-    reference.End();
-    EXPECT_TRUE(bitmap.Image() == expected);
   }
 
   TQtBitmap bitmap(96, 96);
@@ -164,15 +172,16 @@ TEST(Raster, TextIsLaidOutAsQtLaysItOutWithWholePixelAdvances) {
       TFont font;
       font.Name = family;
       font.Size = points;
-      TFontTable table(ToQFont(font, 96), 96);
+      TFontTable table(font, 96);
+      const QFont qfont = ToQFont(font, 96);
       ASSERT_TRUE(table.Valid());
       for (const char* text : texts) {
         SCOPED_TRACE(::testing::Message() << family << " " << points << " pt: " << text);
-        const std::vector<double> expected = QtPositions(table.Font(), QString::fromLatin1(text));
+        const std::vector<double> expected = QtPositions(qfont, QString::fromLatin1(text));
         std::vector<double> positions;
         table.Layout(text, [&](unsigned char, long x) { positions.push_back(static_cast<double>(x)); });
         EXPECT_EQ(positions, expected) << "every glyph where Qt puts it, on a whole pixel";
-        EXPECT_EQ(table.Width(text), std::lround(QFontMetricsF(table.Font()).horizontalAdvance(QString::fromLatin1(text))));
+        EXPECT_EQ(table.Width(text), std::lround(QFontMetricsF(qfont).horizontalAdvance(QString::fromLatin1(text))));
       }
     }
   }
