@@ -41,7 +41,8 @@ package:
 
 # Every test again with AddressSanitizer and UndefinedBehaviorSanitizer; any finding fails.
 # The package checks are left out: they test packaging, not code, and a package of
-# sanitizer-built programs is no package.
+# sanitizer-built programs is no package. So are the installed library's: the system's
+# compiler and Python use it, not sanitizer-built programs.
 SAN_FLAGS = -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
 test-asan: deps-test
 	cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZIMBREL_WERROR=ON \
@@ -50,7 +51,7 @@ test-asan: deps-test
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  ctest --test-dir $(BUILD)-asan --output-on-failure -j$(JOBS) -LE package
+	  ctest --test-dir $(BUILD)-asan --output-on-failure -j$(JOBS) -LE 'package|install'
 
 # libFuzzer targets built with clang; FUZZ_SECONDS per target (default 60).
 FUZZ_SECONDS ?= 60
