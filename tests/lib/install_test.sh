@@ -26,7 +26,7 @@ libdir() {
 }
 
 # zimbrel-cli's bytes for the same symbol, and what ZXing-cpp reads in a picture.
-cli_png() { QT_QPA_PLATFORM=offscreen "$cli" -s "$1" "${@:3}" -o "$2" -- 012345678905; }
+cli_png() { QT_QPA_PLATFORM=offscreen "$cli" -s "$1" "${@:3}" -o "$2" -- 400638133393; }
 reads() { "$decode" "$1" || true; }
 
 case "$check" in
@@ -40,7 +40,7 @@ case "$check" in
     [ "$soname" = libzimbrel.so.0 ] || fail "SONAME is $soname"
     # Only the API is exported: the C functions and the engine, no Qt-side or standard library code.
     exported=$(nm -D --defined-only "$lib/libzimbrel.so.0" | awk '{ print $3 }' | c++filt)
-    for name in zimbrel_render zimbrel_free zimbrel_version 'zimbrel::TQuorvBarcode::GetBitmap()' 'zimbrel::RenderSymbol('; do
+    for name in zimbrel_render zimbrel_free zimbrel_version 'zimbrel::TQuorvBarcode::GetBitmap()' 'zimbrel::RenderSymbol'; do
       grep -qF "$name" <<<"$exported" || fail "$name is not exported"
     done
     stray=$(grep -vE '^(zimbrel_|zimbrel::|typeinfo (name )?for zimbrel::|vtable for zimbrel::|VTT for zimbrel::|ZIMBREL_0$)' <<<"$exported" |
@@ -60,10 +60,10 @@ case "$check" in
     # shellcheck disable=SC2046
     cc -std=c99 -Wall -Wextra -Werror -o "$out/render" "$source/tests/lib/render.c" $(pkg-config --cflags --libs zimbrel) ||
       fail "the C program does not build with pkg-config's flags"
-    LD_LIBRARY_PATH="$lib" "$out/render" ean13 012345678905 png "density=2" "$out/lib.png"
+    LD_LIBRARY_PATH="$lib" "$out/render" ean13 400638133393 png "density=2" "$out/lib.png"
     cli_png ean13 "$out/cli.png" --density 2
     cmp "$out/lib.png" "$out/cli.png" || fail "the C API's PNG differs from zimbrel-cli's"
-    [ "$(reads "$out/lib.png")" = "EAN-13:0123456789050" ] || fail "ZXing-cpp reads $(reads "$out/lib.png")"
+    [ "$(reads "$out/lib.png")" = "EAN-13:4006381333931" ] || fail "ZXing-cpp reads $(reads "$out/lib.png")"
     expected='1 unknown style "qr"; one of: code39, code128a, code128b, code128c, itf, codabar, ean8, ean13, upca, upce, code128, gs1-128, itf14 (see --help)
 1 --density must be a whole number from 1 to 1000, not "0" (see --help)
 1 Unknown option '"'colour'"'. (see --help)
@@ -83,7 +83,7 @@ case "$check" in
     LD_LIBRARY_PATH="$lib" "$out/consumer" "$out/component.png" || fail "the consumer failed"
     cli_png ean13 "$out/cli.png" --density 2
     cmp "$out/component.png" "$out/cli.png" || fail "the component's PNG differs from zimbrel-cli's"
-    [ "$(reads "$out/component.png")" = "EAN-13:0123456789050" ] || fail "ZXing-cpp reads $(reads "$out/component.png")"
+    [ "$(reads "$out/component.png")" = "EAN-13:4006381333931" ] || fail "ZXing-cpp reads $(reads "$out/component.png")"
     echo "lib cmake: find_package(Zimbrel) and Zimbrel::zimbrel build a program that draws zimbrel-cli's symbol"
     ;;
 

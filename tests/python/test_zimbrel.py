@@ -54,8 +54,8 @@ class RenderTest(unittest.TestCase):
                 self.assertEqual(zimbrel.render(style, data, fmt, **options), expected)
 
     def test_reads_back(self):
-        png = zimbrel.render("ean13", "012345678905", density=2)
-        self.assertEqual(reads(png), "EAN-13:0123456789050")
+        png = zimbrel.render("ean13", "400638133393", density=2)
+        self.assertEqual(reads(png), "EAN-13:4006381333931")
         self.assertEqual(reads(zimbrel.render("code128", b"Bytes\xe9", "bmp"), ".bmp"), "Code128:Bytes\u00e9")
 
     def test_errors_carry_the_command_lines_message(self):
