@@ -69,6 +69,7 @@ bench:
 	cmake -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release -DZIMBREL_BENCH=ON -DBUILD_TESTING=OFF $(CMAKE_FLAGS)
 	cmake --build $(BUILD)-bench -j$(JOBS) --target zimbrel_bench
 	cmake --build $(BUILD)-bench -j$(JOBS) --target zimbrel-cli
+	cmake --build $(BUILD)-bench -j$(JOBS) --target zimbrel_shared zimbrel_python
 	$(BUILD)-bench/bin/zimbrel_bench --benchmark_min_time=0.2 --benchmark_repetitions=3 \
 	  --benchmark_report_aggregates_only=true --benchmark_out=$(BUILD)-bench/bench.json --benchmark_out_format=json
 	python3 bench/ratios.py $(BUILD)-bench/bench.json
@@ -76,6 +77,7 @@ bench:
 	bash bench/designs.sh $(BUILD)-bench
 	bash bench/labels.sh $(BUILD)-bench
 	bash bench/zpl.sh $(BUILD)-bench
+	bash bench/library.sh $(BUILD)-bench
 
 clean:
 	rm -rf $(BUILD)
