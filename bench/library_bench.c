@@ -3,7 +3,6 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <time.h>
-
 #include <zimbrel/zimbrel.h>
 
 static int Compare(const void* a, const void* b) {
@@ -21,14 +20,17 @@ int main(int argc, char** argv) {
     unsigned char* out = NULL;
     size_t size = 0;
     clock_gettime(CLOCK_MONOTONIC, &t0);
-    if (zimbrel_render("ean13", "400638133393", 12, "png", "density=2", &out, &size, NULL) != ZIMBREL_OK) return 1;
+    if (zimbrel_render("ean13", "400638133393", 12, "png", "density=2", &out, &size, NULL) !=
+        ZIMBREL_OK)
+      return 1;
     clock_gettime(CLOCK_MONOTONIC, &t1);
     zimbrel_free(out);
-    if (i >= 0) times[i] = (double)(t1.tv_sec - t0.tv_sec) * 1e6 + (double)(t1.tv_nsec - t0.tv_nsec) / 1e3;
+    if (i >= 0)
+      times[i] = (double)(t1.tv_sec - t0.tv_sec) * 1e6 + (double)(t1.tv_nsec - t0.tv_nsec) / 1e3;
   }
   qsort(times, (size_t)calls, sizeof(double), Compare);
-  printf("C zimbrel_render   EAN-13 PNG: min %.1f us, median %.1f us, max %.1f us over %d calls\n", times[0],
-         times[calls / 2], times[calls - 1], calls);
+  printf("C zimbrel_render   EAN-13 PNG: min %.1f us, median %.1f us, max %.1f us over %d calls\n",
+         times[0], times[calls / 2], times[calls - 1], calls);
   free(times);
   return 0;
 }

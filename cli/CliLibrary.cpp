@@ -1,17 +1,16 @@
 #include "CliLibrary.h"
 
+#include <pthread.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QStringList>
-
 #include <csignal>
 #include <future>
 #include <mutex>
 #include <new>
 #include <thread>
-
-#include <pthread.h>
-#include <unistd.h>
 
 #include "CliOptions.h"
 #include "CliRender.h"
@@ -21,7 +20,8 @@
 
 namespace zimbrel {
 
-ERenderError::ERenderError(int code, const std::string& message) : std::runtime_error(message), FCode(code) {}
+ERenderError::ERenderError(int code, const std::string& message)
+    : std::runtime_error(message), FCode(code) {}
 ERenderError::~ERenderError() = default;
 
 }  // namespace zimbrel
@@ -32,15 +32,20 @@ namespace {
 
 // Options about files, batches, labels and the program itself: a rendering into memory has
 // no use for them.
-constexpr std::string_view NotInMemory[] = {"o",    "output",  "format", "batch", "out-dir",  "jobs",
-                                             "explain", "verify", "help", "h",    "?",        "help-all",
-                                             "version", "v",      "labels", "list-layouts"};
+constexpr std::string_view NotInMemory[] = {
+    "o",    "output", "format", "batch",    "out-dir", "jobs", "explain", "verify",
+    "help", "h",      "?",      "help-all", "version", "v",    "labels",  "list-layouts"};
 
-std::string Utf8(const QString& text) { return text.toUtf8().toStdString(); }
-QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+std::string Utf8(const QString& text) {
+  return text.toUtf8().toStdString();
+}
+QString FromUtf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 void QuietQtNotes(QtMsgType type, const QMessageLogContext&, const QString& message) {
-  if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+  if (type == QtCriticalMsg || type == QtFatalMsg)
+    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
 }
 
 // Fonts need a QGuiApplication. A program without one gets ours, on a thread of its own that
@@ -50,7 +55,8 @@ void StartQt() {
   QCoreApplication* app = QCoreApplication::instance();
   if (app != nullptr) {
     if (qobject_cast<QGuiApplication*>(app) == nullptr)
-      throw ERenderError(ZIMBREL_ERROR_INTERNAL, "the program's Qt application is no QGuiApplication: fonts need one");
+      throw ERenderError(ZIMBREL_ERROR_INTERNAL,
+                         "the program's Qt application is no QGuiApplication: fonts need one");
     return;
   }
   std::promise<void> ready;
@@ -86,26 +92,32 @@ TSession& Session() {
 
 int LibraryCode(int exitCode) {
   switch (exitCode) {
-    case ExitUsage: return ZIMBREL_ERROR_USAGE;
+    case ExitUsage:
+      return ZIMBREL_ERROR_USAGE;
     case ExitFailed:
-    case ExitOutput: return ZIMBREL_ERROR_RENDER;
-    default: return ZIMBREL_ERROR_INTERNAL;
+    case ExitOutput:
+      return ZIMBREL_ERROR_RENDER;
+    default:
+      return ZIMBREL_ERROR_INTERNAL;
   }
 }
 
 std::string Render(std::string_view style, const QString& text, std::string_view format,
-                   const std::vector<std::pair<std::string, std::string>>& options, std::vector<std::string>* warnings) {
+                   const std::vector<std::pair<std::string, std::string>>& options,
+                   std::vector<std::string>* warnings) {
   QStringList arguments{QStringLiteral("zimbrel-cli")};
   if (!style.empty()) arguments << QStringLiteral("--style=") + FromUtf8(style);
   for (const auto& [name, value] : options) {
     for (const std::string_view refused : NotInMemory)
       if (name == refused)
-        throw ERenderError(ZIMBREL_ERROR_USAGE, "--" + name + " does not go with rendering into memory");
+        throw ERenderError(ZIMBREL_ERROR_USAGE,
+                           "--" + name + " does not go with rendering into memory");
     // "--name=value" keeps a value that starts with a dash a value.
-    arguments << QStringLiteral("--") + FromUtf8(name) + (value.empty() ? QString() : QStringLiteral("=") + FromUtf8(value));
+    arguments << QStringLiteral("--") + FromUtf8(name) +
+                     (value.empty() ? QString() : QStringLiteral("=") + FromUtf8(value));
   }
-  arguments << QStringLiteral("--output=-") << QStringLiteral("--format=") + FromUtf8(format) << QStringLiteral("--")
-            << text;
+  arguments << QStringLiteral("--output=-") << QStringLiteral("--format=") + FromUtf8(format)
+            << QStringLiteral("--") << text;
   const TParseOutcome parsed = ParseCommandLine(arguments);
   if (parsed.Kind != TParseOutcome::Run)
     throw ERenderError(ZIMBREL_ERROR_USAGE, Utf8(parsed.Message + QStringLiteral(" (see --help)")));
@@ -116,8 +128,8 @@ std::string Render(std::string_view style, const QString& text, std::string_view
   renderer.SetTextCache(&session.Fonts);
   QByteArray bytes;
   std::vector<std::string> notes;
-  const TOutcome outcome =
-      renderer.RenderBytes(parsed.Options.Text, parsed.Options.TextBytes, parsed.Options.Format, bytes, &notes);
+  const TOutcome outcome = renderer.RenderBytes(parsed.Options.Text, parsed.Options.TextBytes,
+                                                parsed.Options.Format, bytes, &notes);
   if (outcome.Code != ExitOk) throw ERenderError(LibraryCode(outcome.Code), Utf8(outcome.Message));
   if (warnings != nullptr) {
     warnings->insert(warnings->end(), notes.begin(), notes.end());
@@ -150,11 +162,13 @@ std::string RenderToMemory(std::string_view style, std::string_view data, std::s
                            std::vector<std::string>* warnings) {
   // Latin-1 is the engine's bytes one to one: the parser turns the text back into the same bytes.
   return Guarded([&] {
-    return Render(style, QString::fromLatin1(data.data(), static_cast<qsizetype>(data.size())), format, options, warnings);
+    return Render(style, QString::fromLatin1(data.data(), static_cast<qsizetype>(data.size())),
+                  format, options, warnings);
   });
 }
 
-std::string RenderTextToMemory(std::string_view style, std::string_view utf8Text, std::string_view format,
+std::string RenderTextToMemory(std::string_view style, std::string_view utf8Text,
+                               std::string_view format,
                                const std::vector<std::pair<std::string, std::string>>& options,
                                std::vector<std::string>* warnings) {
   return Guarded([&] { return Render(style, FromUtf8(utf8Text), format, options, warnings); });
@@ -167,8 +181,9 @@ std::string RenderComponentToMemory(TQuorvBarcode& barcode, std::string_view for
       throw ERenderError(ZIMBREL_ERROR_USAGE,
                          "the format must be png, bmp or svg, not \"" + std::string(format) + "\"");
     if (dpi < 1 || dpi > 10000)
-      throw ERenderError(ZIMBREL_ERROR_USAGE,
-                         "the resolution must be from 1 to 10000 dots per inch, not " + std::to_string(dpi));
+      throw ERenderError(
+          ZIMBREL_ERROR_USAGE,
+          "the resolution must be from 1 to 10000 dots per inch, not " + std::to_string(dpi));
     TSession& session = Session();
     const std::lock_guard lock(session.Lock);
     TCliPlatform platform;
@@ -184,17 +199,23 @@ std::string RenderComponentToMemory(TQuorvBarcode& barcode, std::string_view for
     const std::unique_ptr<TBitmap> bitmap = barcode.GetBitmap();
     if (!barcode.LastRenderingDrewSymbol()) {
       const std::string& text = barcode.Text();
-      std::string message = "cannot encode \"" +
-                            Utf8(Printable(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())))) +
-                            "\" as " + Utf8(StyleName(barcode.Style()));
+      std::string message =
+          "cannot encode \"" +
+          Utf8(Printable(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())))) +
+          "\" as " + Utf8(StyleName(barcode.Style()));
       if (!barcode.LastRefusal().empty()) message += ": " + barcode.LastRefusal();
       throw ERenderError(ZIMBREL_ERROR_RENDER, message);
     }
     QByteArray bytes;
-    if (kind == TOutputFormat::Svg) bytes = WriteSvg(dynamic_cast<const TSvgBitmap&>(*bitmap));
-    else if (kind == TOutputFormat::Bmp) bytes = EncodeBmp(BitmapPicture(*bitmap));
-    else bytes = EncodePng(BitmapPicture(*bitmap));
-    if (bytes.isEmpty()) throw ERenderError(ZIMBREL_ERROR_RENDER, "cannot encode the picture as " + std::string(format));
+    if (kind == TOutputFormat::Svg)
+      bytes = WriteSvg(dynamic_cast<const TSvgBitmap&>(*bitmap));
+    else if (kind == TOutputFormat::Bmp)
+      bytes = EncodeBmp(BitmapPicture(*bitmap));
+    else
+      bytes = EncodePng(BitmapPicture(*bitmap));
+    if (bytes.isEmpty())
+      throw ERenderError(ZIMBREL_ERROR_RENDER,
+                         "cannot encode the picture as " + std::string(format));
     return bytes.toStdString();
   });
 }
@@ -206,9 +227,11 @@ std::vector<std::pair<std::string, std::string>> SplitOptionString(std::string_v
   const auto finish = [&] {
     // Spaces around a name are the caller's layout ("density=2; no-text"); a value keeps them.
     const auto first = name.find_first_not_of(' ');
-    name = first == std::string::npos ? std::string() : name.substr(first, name.find_last_not_of(' ') + 1 - first);
+    name = first == std::string::npos ? std::string()
+                                      : name.substr(first, name.find_last_not_of(' ') + 1 - first);
     if (!name.empty() || inValue) {
-      if (name.empty()) throw ERenderError(ZIMBREL_ERROR_USAGE, "an option has no name: \"" + item + "\"");
+      if (name.empty())
+        throw ERenderError(ZIMBREL_ERROR_USAGE, "an option has no name: \"" + item + "\"");
       pairs.emplace_back(std::move(name), std::move(value));
     }
     name.clear(), value.clear(), item.clear();

@@ -20,7 +20,8 @@ std::string RenderToMemory(std::string_view style, std::string_view data, std::s
                            const std::vector<std::pair<std::string, std::string>>& options,
                            std::vector<std::string>* warnings = nullptr);
 // The same with data as the command line gets its TEXT: UTF-8, turned into Latin-1 bytes.
-std::string RenderTextToMemory(std::string_view style, std::string_view utf8Text, std::string_view format,
+std::string RenderTextToMemory(std::string_view style, std::string_view utf8Text,
+                               std::string_view format,
                                const std::vector<std::pair<std::string, std::string>>& options,
                                std::vector<std::string>* warnings = nullptr);
 // A component as the caller set it up, drawn as png, bmp or svg at dpi.

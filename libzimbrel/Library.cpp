@@ -46,19 +46,22 @@ int Fail(int code, const char* message, char** error) {
 
 extern "C" {
 
-int zimbrel_render(const char* style, const char* data, size_t size, const char* format, const char* options,
-                   unsigned char** out, size_t* outSize, char** error) {
+int zimbrel_render(const char* style, const char* data, size_t size, const char* format,
+                   const char* options, unsigned char** out, size_t* outSize, char** error) {
   if (out != nullptr) *out = nullptr;
   if (outSize != nullptr) *outSize = 0;
   if (error != nullptr) *error = nullptr;
   try {
-    if (data == nullptr && size > 0) return Fail(ZIMBREL_ERROR_USAGE, "no data given, but a size of it", error);
+    if (data == nullptr && size > 0)
+      return Fail(ZIMBREL_ERROR_USAGE, "no data given, but a size of it", error);
     const std::string bytes = zimbrel::cli::RenderToMemory(
         style != nullptr ? style : "", std::string_view(data != nullptr ? data : "", size),
-        format != nullptr ? format : "", options != nullptr ? zimbrel::cli::SplitOptionString(options) : zimbrel::TRenderOptions{});
+        format != nullptr ? format : "",
+        options != nullptr ? zimbrel::cli::SplitOptionString(options) : zimbrel::TRenderOptions{});
     if (out != nullptr) {
       *out = static_cast<unsigned char*>(CopyOut(bytes.data(), bytes.size(), false));
-      if (*out == nullptr) return Fail(ZIMBREL_ERROR_MEMORY, "not enough memory for the result", error);
+      if (*out == nullptr)
+        return Fail(ZIMBREL_ERROR_MEMORY, "not enough memory for the result", error);
     }
     if (outSize != nullptr) *outSize = bytes.size();
     return ZIMBREL_OK;
@@ -73,8 +76,12 @@ int zimbrel_render(const char* style, const char* data, size_t size, const char*
   }
 }
 
-void zimbrel_free(void* pointer) { std::free(pointer); }
+void zimbrel_free(void* pointer) {
+  std::free(pointer);
+}
 
-const char* zimbrel_version(void) { return ZIMBREL_VERSION; }
+const char* zimbrel_version(void) {
+  return ZIMBREL_VERSION;
+}
 
 }  // extern "C"

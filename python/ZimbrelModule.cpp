@@ -29,8 +29,10 @@ TData DataFrom(const py::handle& data) {
   }
   if (py::isinstance<py::bytes>(data)) return {std::string(data.cast<py::bytes>()), false};
   if (py::isinstance<py::bytearray>(data) || py::isinstance<py::memoryview>(data))
-    return {std::string(py::module_::import("builtins").attr("bytes")(data).cast<py::bytes>()), false};
-  throw py::type_error("data must be str or bytes, not " + std::string(py::str(data.get_type().attr("__name__"))));
+    return {std::string(py::module_::import("builtins").attr("bytes")(data).cast<py::bytes>()),
+            false};
+  throw py::type_error("data must be str or bytes, not " +
+                       std::string(py::str(data.get_type().attr("__name__"))));
 }
 
 std::string Number(double value) {
@@ -48,9 +50,12 @@ zimbrel::TRenderOptions OptionsFrom(const py::kwargs& kwargs) {
     for (char& c : name)
       if (c == '_') c = '-';
     if (value.is_none() || (py::isinstance<py::bool_>(value) && !value.cast<bool>())) continue;
-    if (py::isinstance<py::bool_>(value)) options.emplace_back(name, std::string());
-    else if (py::isinstance<py::float_>(value)) options.emplace_back(name, Number(value.cast<double>()));
-    else options.emplace_back(name, std::string(py::str(value)));
+    if (py::isinstance<py::bool_>(value))
+      options.emplace_back(name, std::string());
+    else if (py::isinstance<py::float_>(value))
+      options.emplace_back(name, Number(value.cast<double>()));
+    else
+      options.emplace_back(name, std::string(py::str(value)));
   }
   return options;
 }
@@ -90,9 +95,12 @@ struct TBarcode {
   std::optional<int> Dpi;
 
   zimbrel::TRenderOptions Options() const {
-    zimbrel::TRenderOptions o{{"density", std::to_string(Density)}, {"height", Number(Height)},
-                              {"rotation", std::to_string(Rotation)}, {"align", Align},
-                              {"bar-color", BarColor},            {"bg-color", BackgroundColor}};
+    zimbrel::TRenderOptions o{{"density", std::to_string(Density)},
+                              {"height", Number(Height)},
+                              {"rotation", std::to_string(Rotation)},
+                              {"align", Align},
+                              {"bar-color", BarColor},
+                              {"bg-color", BackgroundColor}};
     if (!ShowText) o.emplace_back("no-text", "");
     if (!Check) o.emplace_back("no-check", "");
     if (!BearerBars) o.emplace_back("no-bearer", "");
@@ -113,15 +121,15 @@ void SetText(TBarcode& b, const py::object& text) {
 }  // namespace
 
 PYBIND11_MODULE(zimbrel, m) {
-  m.doc() = "Linear barcode symbols as PNG, BMP, SVG, PDF or ZPL bytes, drawn as zimbrel-cli draws them.";
+  m.doc() =
+      "Linear barcode symbols as PNG, BMP, SVG, PDF or ZPL bytes, drawn as zimbrel-cli draws them.";
   m.attr("__version__") = zimbrel_version();
   py::register_exception<zimbrel::ERenderError>(m, "Error", PyExc_ValueError);
 
   m.def(
       "render",
-      [](const std::string& style, const py::object& data, const std::string& format, const py::kwargs& options) {
-        return Render(style, data, format, OptionsFrom(options));
-      },
+      [](const std::string& style, const py::object& data, const std::string& format,
+         const py::kwargs& options) { return Render(style, data, format, OptionsFrom(options)); },
       py::arg("style"), py::arg("data"), py::arg("format") = "png",
       "render(style, data, format='png', **options) -> bytes\n\n"
       "The bytes of the file `zimbrel-cli --style STYLE [options] -o out.FORMAT DATA` writes.\n"
@@ -130,30 +138,34 @@ PYBIND11_MODULE(zimbrel, m) {
       "no_text=True). Raises zimbrel.Error with zimbrel-cli's message.");
 
   py::class_<TBarcode>(m, "Barcode", "One symbol's settings; png(), svg() and bmp() draw it.")
-      .def(py::init([](const std::string& style, const py::object& text, int density, double height, int rotation,
-                       const std::string& align, bool showText, bool check, bool bearerBars,
-                       const std::string& barColor, const std::string& bgColor, std::optional<std::string> font,
-                       std::optional<int> fontSize, const std::string& addOn, std::optional<int> dpi) {
+      .def(py::init([](const std::string& style, const py::object& text, int density, double height,
+                       int rotation, const std::string& align, bool showText, bool check,
+                       bool bearerBars, const std::string& barColor, const std::string& bgColor,
+                       std::optional<std::string> font, std::optional<int> fontSize,
+                       const std::string& addOn, std::optional<int> dpi) {
              TBarcode b;
              b.Style = style;
              SetText(b, text);
              b.Density = density, b.Height = height, b.Rotation = rotation, b.Align = align;
              b.ShowText = showText, b.Check = check, b.BearerBars = bearerBars;
-             b.BarColor = barColor, b.BackgroundColor = bgColor, b.Font = std::move(font), b.FontSize = fontSize;
+             b.BarColor = barColor, b.BackgroundColor = bgColor, b.Font = std::move(font),
+             b.FontSize = fontSize;
              b.AddOn = addOn, b.Dpi = dpi;
              return b;
            }),
            py::arg("style") = "code39", py::arg("text") = "", py::kw_only(), py::arg("density") = 1,
-           py::arg("height") = 20.0, py::arg("rotation") = 0, py::arg("align") = "center", py::arg("show_text") = true,
-           py::arg("check") = true, py::arg("bearer_bars") = true, py::arg("bar_color") = "000000",
-           py::arg("bg_color") = "FFFFFF", py::arg("font") = py::none(), py::arg("font_size") = py::none(),
-           py::arg("add_on") = "", py::arg("dpi") = py::none())
+           py::arg("height") = 20.0, py::arg("rotation") = 0, py::arg("align") = "center",
+           py::arg("show_text") = true, py::arg("check") = true, py::arg("bearer_bars") = true,
+           py::arg("bar_color") = "000000", py::arg("bg_color") = "FFFFFF",
+           py::arg("font") = py::none(), py::arg("font_size") = py::none(), py::arg("add_on") = "",
+           py::arg("dpi") = py::none())
       .def_readwrite("style", &TBarcode::Style)
       .def_property(
           "text", [](const TBarcode& b) { return b.Text; }, &SetText)
       .def_readwrite("density", &TBarcode::Density, "module width in pixels")
       .def_readwrite("height", &TBarcode::Height, "bar height in millimetres")
-      .def_readwrite("rotation", &TBarcode::Rotation, "quarter turns counter-clockwise: 0, 90, 180 or 270")
+      .def_readwrite("rotation", &TBarcode::Rotation,
+                     "quarter turns counter-clockwise: 0, 90, 180 or 270")
       .def_readwrite("align", &TBarcode::Align, "the text's alignment: left, center or right")
       .def_readwrite("show_text", &TBarcode::ShowText)
       .def_readwrite("check", &TBarcode::Check, "verify or complete the check character")
@@ -170,6 +182,7 @@ PYBIND11_MODULE(zimbrel, m) {
       .def("render", &TBarcode::Draw, py::arg("format") = "png")
       .def("_repr_png_", [](const TBarcode& b) { return b.Draw("png"); })
       .def("__repr__", [](const TBarcode& b) {
-        return "Barcode(" + std::string(py::repr(py::str(b.Style))) + ", " + std::string(py::repr(b.Text)) + ")";
+        return "Barcode(" + std::string(py::repr(py::str(b.Style))) + ", " +
+               std::string(py::repr(b.Text)) + ")";
       });
 }

@@ -16,12 +16,12 @@ namespace zimbrel {
 // Why a rendering failed: the message is worded as zimbrel-cli words it; the code is one of
 // zimbrel.h's ZIMBREL_ERROR_ codes.
 class ZIMBREL_API ERenderError : public std::runtime_error {
-public:
+ public:
   ERenderError(int code, const std::string& message);
   ~ERenderError() override;
   int Code() const noexcept { return FCode; }
 
-private:
+ private:
   int FCode;
 };
 
@@ -31,12 +31,13 @@ using TRenderOptions = std::vector<std::pair<std::string, std::string>>;
 // data is the engine's bytes; options are zimbrel-cli's long names without the dashes, with
 // an empty value for a flag ({"density", "2"}, {"no-text", ""}). What the engine accepted with
 // a warning is added to warnings. Raises ERenderError. Safe to call from many threads.
-ZIMBREL_API std::string Render(std::string_view style, std::string_view data, std::string_view format,
-                               const TRenderOptions& options = {}, std::vector<std::string>* warnings = nullptr);
+ZIMBREL_API std::string Render(std::string_view style, std::string_view data,
+                               std::string_view format, const TRenderOptions& options = {},
+                               std::vector<std::string>* warnings = nullptr);
 // The same with the data as text in UTF-8, as zimbrel-cli gets it from its command line: a
 // character outside Latin-1 cannot be encoded.
-ZIMBREL_API std::string RenderText(std::string_view style, std::string_view utf8Text, std::string_view format,
-                                   const TRenderOptions& options = {},
+ZIMBREL_API std::string RenderText(std::string_view style, std::string_view utf8Text,
+                                   std::string_view format, const TRenderOptions& options = {},
                                    std::vector<std::string>* warnings = nullptr);
 
 // The component's symbol as a "png", "bmp" or "svg" file at dpi dots per inch, drawn with the

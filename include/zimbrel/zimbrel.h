@@ -18,10 +18,10 @@ extern "C" {
 /* What zimbrel_render returns. */
 enum {
   ZIMBREL_OK = 0,
-  ZIMBREL_ERROR_USAGE = 1,    /* a bad argument: style, format, option or value */
-  ZIMBREL_ERROR_RENDER = 2,   /* the data cannot be drawn in that style, or the drawing failed */
-  ZIMBREL_ERROR_MEMORY = 3,   /* not enough memory for the picture or the result */
-  ZIMBREL_ERROR_INTERNAL = 4  /* anything else; the message says what */
+  ZIMBREL_ERROR_USAGE = 1,   /* a bad argument: style, format, option or value */
+  ZIMBREL_ERROR_RENDER = 2,  /* the data cannot be drawn in that style, or the drawing failed */
+  ZIMBREL_ERROR_MEMORY = 3,  /* not enough memory for the picture or the result */
+  ZIMBREL_ERROR_INTERNAL = 4 /* anything else; the message says what */
 };
 
 /* Draws one symbol and hands back the bytes of the file
@@ -41,7 +41,8 @@ enum {
  * Any of out, outSize and error may be NULL: that result is not handed back.
  * Safe to call from many threads at once. */
 ZIMBREL_API int zimbrel_render(const char* style, const char* data, size_t size, const char* format,
-                               const char* options, unsigned char** out, size_t* outSize, char** error);
+                               const char* options, unsigned char** out, size_t* outSize,
+                               char** error);
 
 /* Frees a buffer or a message from zimbrel_render; NULL is ignored. */
 ZIMBREL_API void zimbrel_free(void* pointer);

@@ -1,7 +1,6 @@
 // Prints what ZXing-cpp reads in a picture file, one "FORMAT:TEXT" line per symbol, for the
 // tests that run outside a test program (the installed tree, Python).
 #include <QImage>
-
 #include <cstdio>
 
 #include "Decoder.h"

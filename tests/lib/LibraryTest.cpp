@@ -1,14 +1,12 @@
 // libzimbrel as a program links it: the same bytes as zimbrel-cli writes, the same messages,
 // the C API's edges, and many threads at once.
-#include <gtest/gtest.h>
-
-#include <QImage>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QImage>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -66,12 +64,13 @@ TCliResult RunCli(const std::vector<std::string>& arguments, const fs::path& dir
 
 std::vector<std::string> CliArguments(const std::string& style, const TRenderOptions& options) {
   std::vector<std::string> args{"--style=" + style};
-  for (const auto& [name, value] : options) args.push_back("--" + name + (value.empty() ? "" : "=" + value));
+  for (const auto& [name, value] : options)
+    args.push_back("--" + name + (value.empty() ? "" : "=" + value));
   return args;
 }
 
 class LibraryTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     FDir = fs::temp_directory_path() / ("zimbrel-library-" + std::to_string(getpid()));
     fs::create_directories(FDir);
@@ -92,11 +91,13 @@ protected:
 };
 
 std::string Decoded(const std::string& picture, bool addOn = false) {
-  const QImage image = QImage::fromData(reinterpret_cast<const uchar*>(picture.data()), static_cast<int>(picture.size()));
+  const QImage image = QImage::fromData(reinterpret_cast<const uchar*>(picture.data()),
+                                        static_cast<int>(picture.size()));
   if (image.isNull()) return "(no picture)";
   zimbrel::test::TDecodeOptions options;
   options.AddOn = addOn;
-  const zimbrel::test::TDecoded d = zimbrel::test::Decode(zimbrel::test::Pad(image, 20, Qt::white), options);
+  const zimbrel::test::TDecoded d =
+      zimbrel::test::Decode(zimbrel::test::Pad(image, 20, Qt::white), options);
   return d.Valid ? d.Format + ":" + d.Text : "(unread: " + d.Error + ")";
 }
 
@@ -113,28 +114,60 @@ TEST_F(LibraryTest, SameBytesAsTheCommandLine) {
       {"ean13", "400638133393", "png", {}, "EAN-13:4006381333931"},
       {"ean13", "400638133393", "png", {{"density", "2"}, {"no-text", ""}}, "EAN-13:4006381333931"},
       {"ean13", "4006381333931", "bmp", {{"rotation", "90"}}, "EAN-13:4006381333931"},
-      {"ean13", "4006381333931", "png", {{"addon", "12"}, {"density", "2"}}, "EAN-13:4006381333931 12"},
+      {"ean13",
+       "4006381333931",
+       "png",
+       {{"addon", "12"}, {"density", "2"}},
+       "EAN-13:4006381333931 12"},
       {"upca", "01234567890", "svg", {{"addon", "12345"}, {"rotation", "180"}}, nullptr},
-      {"code128", "Hello, World", "png", {{"font", "Liberation Sans"}, {"font-size", "12"}}, "Code128:Hello, World"},
-      {"code39", "ZIMBREL-42", "svg", {{"bar-color", "1A237E"}, {"bg-color", "FFF8E1"}, {"rotation", "270"}}, nullptr},
+      {"code128",
+       "Hello, World",
+       "png",
+       {{"font", "Liberation Sans"}, {"font-size", "12"}},
+       "Code128:Hello, World"},
+      {"code39",
+       "ZIMBREL-42",
+       "svg",
+       {{"bar-color", "1A237E"}, {"bg-color", "FFF8E1"}, {"rotation", "270"}},
+       nullptr},
       // The reader keeps the check character the engine added (I).
-      {"code39", "ZIMBREL-42", "png", {{"bar-color", "1A237E"}, {"bg-color", "FFF8E1"}, {"rotation", "270"}},
+      {"code39",
+       "ZIMBREL-42",
+       "png",
+       {{"bar-color", "1A237E"}, {"bg-color", "FFF8E1"}, {"rotation", "270"}},
        "Code39:ZIMBREL-42I"},
-      {"itf14", "1540014128876", "bmp", {{"no-bearer", ""}, {"density", "3"}}, "ITF:15400141288763"},
-      {"code128c", "12345678", "png", {{"height", "15"}, {"dpi", "300"}, {"density", "2"}, {"align", "left"}},
+      {"itf14",
+       "1540014128876",
+       "bmp",
+       {{"no-bearer", ""}, {"density", "3"}},
+       "ITF:15400141288763"},
+      {"code128c",
+       "12345678",
+       "png",
+       {{"height", "15"}, {"dpi", "300"}, {"density", "2"}, {"align", "left"}},
        "Code128:12345678"},
-      {"gs1-128", "(01)09501101530003(17)251231", "png", {{"density", "2"}}, "Code128:010950110153000317251231"},
+      {"gs1-128",
+       "(01)09501101530003(17)251231",
+       "png",
+       {{"density", "2"}},
+       "Code128:010950110153000317251231"},
       {"ean8", "1234567", "zpl", {}, nullptr},
-      {"codabar", "A123456B", "bmp", {{"font", "DejaVu Sans"}, {"no-check", ""}}, "Codabar:A123456B"},
+      {"codabar",
+       "A123456B",
+       "bmp",
+       {{"font", "DejaVu Sans"}, {"no-check", ""}},
+       "Codabar:A123456B"},
   };
   int row = 0;
   for (const TSameCase& c : cases) {
     ++row;
-    SCOPED_TRACE(testing::Message() << "row " << row << ": " << c.Style << " " << c.Data << " ." << c.Format);
+    SCOPED_TRACE(testing::Message()
+                 << "row " << row << ": " << c.Style << " " << c.Data << " ." << c.Format);
     const std::string cli = CliBytes(c.Style, c.Data, c.Format, c.Options);
     ASSERT_FALSE(cli.empty());
     const std::string library = zimbrel::Render(c.Style, c.Data, c.Format, c.Options);
-    EXPECT_TRUE(library == cli) << "library " << library.size() << " bytes, zimbrel-cli " << cli.size();
+    EXPECT_TRUE(library == cli) << "library " << library.size() << " bytes, zimbrel-cli "
+                                << cli.size();
     if (c.Reads != nullptr) {
       EXPECT_EQ(Decoded(library, std::string(c.Reads).find(' ') != std::string::npos), c.Reads);
     }
@@ -153,27 +186,78 @@ struct TErrorCase {
 
 TEST_F(LibraryTest, ErrorsAreTheCommandLines) {
   const TErrorCase cases[] = {
-      {"qr", "012345678905", "png", {}, ZIMBREL_ERROR_USAGE,
-       "unknown style \"qr\"; one of: code39, code128a, code128b, code128c, itf, codabar, ean8, ean13, upca, upce, "
+      {"qr",
+       "012345678905",
+       "png",
+       {},
+       ZIMBREL_ERROR_USAGE,
+       "unknown style \"qr\"; one of: code39, code128a, code128b, code128c, itf, codabar, ean8, "
+       "ean13, upca, upce, "
        "code128, gs1-128, itf14 (see --help)",
        true},
-      {"ean13", "012345678905", "png", {{"density", "0"}}, ZIMBREL_ERROR_USAGE,
-       "--density must be a whole number from 1 to 1000, not \"0\" (see --help)", true},
-      {"ean13", "012345678905", "png", {{"colour", "red"}}, ZIMBREL_ERROR_USAGE, "Unknown option 'colour'. (see --help)",
+      {"ean13",
+       "012345678905",
+       "png",
+       {{"density", "0"}},
+       ZIMBREL_ERROR_USAGE,
+       "--density must be a whole number from 1 to 1000, not \"0\" (see --help)",
        true},
-      {"code39", "A", "png", {{"addon", "12"}}, ZIMBREL_ERROR_USAGE,
-       "--addon applies to the ean13 and upca styles only (see --help)", true},
-      {"ean13", "012345678905", "png", {{"no-text", ""}, {"no-text", "yes"}}, ZIMBREL_ERROR_USAGE,
-       "Unexpected value after '--no-text'. (see --help)", true},
-      {"ean13", "01234567890A", "png", {}, ZIMBREL_ERROR_RENDER, "cannot encode \"01234567890A\" as ean13", true},
-      {"code39", std::string("A\x01\xff", 3), "png", {}, ZIMBREL_ERROR_RENDER, "cannot encode \"A\\x01\xc3\xbf\" as code39",
+      {"ean13",
+       "012345678905",
+       "png",
+       {{"colour", "red"}},
+       ZIMBREL_ERROR_USAGE,
+       "Unknown option 'colour'. (see --help)",
+       true},
+      {"code39",
+       "A",
+       "png",
+       {{"addon", "12"}},
+       ZIMBREL_ERROR_USAGE,
+       "--addon applies to the ean13 and upca styles only (see --help)",
+       true},
+      {"ean13",
+       "012345678905",
+       "png",
+       {{"no-text", ""}, {"no-text", "yes"}},
+       ZIMBREL_ERROR_USAGE,
+       "Unexpected value after '--no-text'. (see --help)",
+       true},
+      {"ean13",
+       "01234567890A",
+       "png",
+       {},
+       ZIMBREL_ERROR_RENDER,
+       "cannot encode \"01234567890A\" as ean13",
+       true},
+      {"code39",
+       std::string("A\x01\xff", 3),
+       "png",
+       {},
+       ZIMBREL_ERROR_RENDER,
+       "cannot encode \"A\\x01\xc3\xbf\" as code39",
        false},
-      {"ean13", "012345678905", "gif", {}, ZIMBREL_ERROR_USAGE,
-       "--format must be bmp, png, svg, pdf or zpl, not \"gif\" (see --help)", false},
-      {"ean13", "012345678905", "png", {{"output", "x.png"}}, ZIMBREL_ERROR_USAGE,
-       "--output does not go with rendering into memory", false},
-      {"ean13", "012345678905", "png", {{"batch", "list.txt"}}, ZIMBREL_ERROR_USAGE,
-       "--batch does not go with rendering into memory", false},
+      {"ean13",
+       "012345678905",
+       "gif",
+       {},
+       ZIMBREL_ERROR_USAGE,
+       "--format must be bmp, png, svg, pdf or zpl, not \"gif\" (see --help)",
+       false},
+      {"ean13",
+       "012345678905",
+       "png",
+       {{"output", "x.png"}},
+       ZIMBREL_ERROR_USAGE,
+       "--output does not go with rendering into memory",
+       false},
+      {"ean13",
+       "012345678905",
+       "png",
+       {{"batch", "list.txt"}},
+       ZIMBREL_ERROR_USAGE,
+       "--batch does not go with rendering into memory",
+       false},
   };
   int row = 0;
   for (const TErrorCase& c : cases) {
@@ -188,14 +272,16 @@ TEST_F(LibraryTest, ErrorsAreTheCommandLines) {
     }
     if (c.CliSaysSo) {
       std::vector<std::string> args = CliArguments(c.Style, c.Options);
-      args.insert(args.end(), {"-o", (FDir / (std::string("out.") + c.Format)).string(), "--", c.Data});
+      args.insert(args.end(),
+                  {"-o", (FDir / (std::string("out.") + c.Format)).string(), "--", c.Data});
       EXPECT_EQ(RunCli(args, FDir).Err, std::string("zimbrel-cli: ") + c.Message + "\n");
     }
   }
 }
 
 TEST_F(LibraryTest, TextOutsideLatin1IsRefusedAsTheCommandLineRefusesIt) {
-  const TCliResult cli = RunCli({"--style=ean13", "-o", (FDir / "out.png").string(), "--", "40063813339€"}, FDir);
+  const TCliResult cli =
+      RunCli({"--style=ean13", "-o", (FDir / "out.png").string(), "--", "40063813339€"}, FDir);
   EXPECT_EQ(cli.Err, "zimbrel-cli: cannot encode \"40063813339€\" as ean13\n");
   try {
     zimbrel::RenderText("ean13", "40063813339€", "png");
@@ -205,7 +291,14 @@ TEST_F(LibraryTest, TextOutsideLatin1IsRefusedAsTheCommandLineRefusesIt) {
     EXPECT_EQ(std::string("zimbrel-cli: ") + e.what() + "\n", cli.Err);
   }
   // Latin-1 text is the same symbol as its bytes.
-  EXPECT_EQ(zimbrel::RenderText("code128", "Stra\xc3\x9f" "e", "png"), zimbrel::Render("code128", "Stra\xdf" "e", "png"));
+  EXPECT_EQ(zimbrel::RenderText("code128",
+                                "Stra\xc3\x9f"
+                                "e",
+                                "png"),
+            zimbrel::Render("code128",
+                            "Stra\xdf"
+                            "e",
+                            "png"));
 }
 
 TEST_F(LibraryTest, WarningsComeBackInsteadOfGoingToStandardError) {
@@ -213,7 +306,8 @@ TEST_F(LibraryTest, WarningsComeBackInsteadOfGoingToStandardError) {
   const std::string png = zimbrel::Render("gs1-128", "(10)ABC123", "png", {}, &warnings);
   EXPECT_FALSE(png.empty());
   ASSERT_EQ(warnings.size(), 1u);
-  const TCliResult cli = RunCli({"--style=gs1-128", "-o", (FDir / "out.png").string(), "--", "(10)ABC123"}, FDir);
+  const TCliResult cli =
+      RunCli({"--style=gs1-128", "-o", (FDir / "out.png").string(), "--", "(10)ABC123"}, FDir);
   EXPECT_EQ(cli.Err, "zimbrel-cli: warning: " + warnings.front() + "\n");
 }
 
@@ -225,7 +319,8 @@ TEST_F(LibraryTest, ComponentDrawsTheCommandLinesSymbol) {
   const std::string png = zimbrel::RenderSymbol(barcode, "png");
   EXPECT_EQ(png, CliBytes("ean13", "400638133393", "png", {{"density", "2"}}));
   EXPECT_EQ(Decoded(png), "EAN-13:4006381333931");
-  EXPECT_EQ(zimbrel::RenderSymbol(barcode, "svg", 96), CliBytes("ean13", "400638133393", "svg", {{"density", "2"}}));
+  EXPECT_EQ(zimbrel::RenderSymbol(barcode, "svg", 96),
+            CliBytes("ean13", "400638133393", "svg", {{"density", "2"}}));
   EXPECT_EQ(barcode.Platform(), nullptr);  // left as the caller had it
 
   barcode.SetText("0123456789AB");
@@ -243,20 +338,26 @@ TEST(CApi, ResultsAndErrorsThroughEveryPointer) {
   unsigned char* out = nullptr;
   size_t size = 0;
   char* error = nullptr;
-  ASSERT_EQ(zimbrel_render("ean13", "012345678905", 12, "png", "density=2; no-text", &out, &size, &error), ZIMBREL_OK);
+  ASSERT_EQ(
+      zimbrel_render("ean13", "012345678905", 12, "png", "density=2; no-text", &out, &size, &error),
+      ZIMBREL_OK);
   EXPECT_EQ(error, nullptr);
   ASSERT_NE(out, nullptr);
   const std::string bytes(reinterpret_cast<char*>(out), size);
-  EXPECT_EQ(bytes, zimbrel::Render("ean13", "012345678905", "png", {{"density", "2"}, {"no-text", ""}}));
+  EXPECT_EQ(bytes,
+            zimbrel::Render("ean13", "012345678905", "png", {{"density", "2"}, {"no-text", ""}}));
   zimbrel_free(out);
 
   // Nothing asked back: still drawn, nothing leaks.
-  EXPECT_EQ(zimbrel_render("ean13", "012345678905", 12, "svg", nullptr, nullptr, nullptr, nullptr), ZIMBREL_OK);
-  EXPECT_EQ(zimbrel_render("qr", "1", 1, "png", nullptr, nullptr, nullptr, nullptr), ZIMBREL_ERROR_USAGE);
+  EXPECT_EQ(zimbrel_render("ean13", "012345678905", 12, "svg", nullptr, nullptr, nullptr, nullptr),
+            ZIMBREL_OK);
+  EXPECT_EQ(zimbrel_render("qr", "1", 1, "png", nullptr, nullptr, nullptr, nullptr),
+            ZIMBREL_ERROR_USAGE);
 
   // Bytes after a NUL are data too: the size counts, not a terminator.
   EXPECT_EQ(zimbrel_render("code128", "A\0B", 3, "png", nullptr, &out, &size, &error), ZIMBREL_OK);
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(out), size), zimbrel::Render("code128", std::string("A\0B", 3), "png"));
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(out), size),
+            zimbrel::Render("code128", std::string("A\0B", 3), "png"));
   zimbrel_free(out);
 
   struct TCase {
@@ -272,16 +373,19 @@ TEST(CApi, ResultsAndErrorsThroughEveryPointer) {
       {"ean13", nullptr, 5, "png", nullptr, ZIMBREL_ERROR_USAGE, "no data given, but a size of it"},
       {"ean13", "012345678905", 12, nullptr, nullptr, ZIMBREL_ERROR_USAGE,
        "--format must be bmp, png, svg, pdf or zpl, not \"\" (see --help)"},
-      {"ean13", "012345678905", 12, "png", "=2", ZIMBREL_ERROR_USAGE, "an option has no name: \"=2\""},
+      {"ean13", "012345678905", 12, "png", "=2", ZIMBREL_ERROR_USAGE,
+       "an option has no name: \"=2\""},
       {"ean13", "012345678905", 12, "png", "density=2;density=3", ZIMBREL_ERROR_USAGE,
        "--density is given more than once (see --help)"},
-      {"ean13", "012345678905", 12, "png", "verify", ZIMBREL_ERROR_USAGE, "--verify does not go with rendering into memory"},
+      {"ean13", "012345678905", 12, "png", "verify", ZIMBREL_ERROR_USAGE,
+       "--verify does not go with rendering into memory"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Message);
     out = reinterpret_cast<unsigned char*>(&size);  // set to NULL on failure
     size = 7;
-    EXPECT_EQ(zimbrel_render(c.Style, c.Data, c.Size, c.Format, c.Options, &out, &size, &error), c.Code);
+    EXPECT_EQ(zimbrel_render(c.Style, c.Data, c.Size, c.Format, c.Options, &out, &size, &error),
+              c.Code);
     EXPECT_EQ(out, nullptr);
     EXPECT_EQ(size, 0u);
     ASSERT_NE(error, nullptr);
@@ -294,22 +398,26 @@ TEST(CApi, ResultsAndErrorsThroughEveryPointer) {
 // The option string's pieces, seen in what the parser echoes back.
 TEST(CApi, OptionStrings) {
   const std::pair<const char*, const char*> cases[] = {
-      {"density=2;bar-color=x=y", "--bar-color must be six hex digits RRGGBB, not \"x=y\" (see --help)"},
-      {";; density=2 ; bar-color=12\\;34;", "--bar-color must be six hex digits RRGGBB, not \"12;34\" (see --help)"},
-      {"font=A\\\\;bar-color=1\\2", "--bar-color must be six hex digits RRGGBB, not \"12\" (see --help)"},
+      {"density=2;bar-color=x=y",
+       "--bar-color must be six hex digits RRGGBB, not \"x=y\" (see --help)"},
+      {";; density=2 ; bar-color=12\\;34;",
+       "--bar-color must be six hex digits RRGGBB, not \"12;34\" (see --help)"},
+      {"font=A\\\\;bar-color=1\\2",
+       "--bar-color must be six hex digits RRGGBB, not \"12\" (see --help)"},
       {"rotation=45", "--rotation must be 0, 90, 180 or 270, not \"45\" (see --help)"},
   };
   for (const auto& [options, message] : cases) {
     char* error = nullptr;
-    EXPECT_EQ(zimbrel_render("ean13", "012345678905", 12, "png", options, nullptr, nullptr, &error), ZIMBREL_ERROR_USAGE)
+    EXPECT_EQ(zimbrel_render("ean13", "012345678905", 12, "png", options, nullptr, nullptr, &error),
+              ZIMBREL_ERROR_USAGE)
         << options;
     EXPECT_STREQ(error, message) << options;
     zimbrel_free(error);
   }
   unsigned char* out = nullptr;
   size_t size = 0;
-  ASSERT_EQ(zimbrel_render("code128", "Options", 7, "png", " font=Liberation Sans;rotation= 90;no-text", &out, &size,
-                           nullptr),
+  ASSERT_EQ(zimbrel_render("code128", "Options", 7, "png",
+                           " font=Liberation Sans;rotation= 90;no-text", &out, &size, nullptr),
             ZIMBREL_OK);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(out), size),
             zimbrel::Render("code128", "Options", "png",
@@ -333,7 +441,9 @@ TEST(CApi, ManyThreadsAtOnce) {
   for (const TJob& j : jobs) {
     unsigned char* out = nullptr;
     size_t size = 0;
-    ASSERT_EQ(zimbrel_render(j.Style, j.Data, strlen(j.Data), j.Format, j.Options, &out, &size, nullptr), ZIMBREL_OK);
+    ASSERT_EQ(
+        zimbrel_render(j.Style, j.Data, strlen(j.Data), j.Format, j.Options, &out, &size, nullptr),
+        ZIMBREL_OK);
     expected.emplace_back(reinterpret_cast<char*>(out), size);
     zimbrel_free(out);
   }
@@ -349,17 +459,19 @@ TEST(CApi, ManyThreadsAtOnce) {
         size_t size = 0;
         char* error = nullptr;
         const bool bad = i % 10 == 0;  // errors in between, from the same threads
-        const int code = zimbrel_render(j.Style, j.Data, strlen(j.Data), j.Format, bad ? "density=0" : j.Options, &out,
-                                        &size, &error);
+        const int code = zimbrel_render(j.Style, j.Data, strlen(j.Data), j.Format,
+                                        bad ? "density=0" : j.Options, &out, &size, &error);
         if (bad ? code == ZIMBREL_OK || error == nullptr
-                : code != ZIMBREL_OK || std::string(reinterpret_cast<char*>(out), size) != expected[k])
+                : code != ZIMBREL_OK ||
+                      std::string(reinterpret_cast<char*>(out), size) != expected[k])
           ++wrong[static_cast<std::size_t>(t)];
         zimbrel_free(out);
         zimbrel_free(error);
       }
     });
   for (std::thread& thread : threads) thread.join();
-  for (int t = 0; t < Threads; ++t) EXPECT_EQ(wrong[static_cast<std::size_t>(t)], 0) << "thread " << t;
+  for (int t = 0; t < Threads; ++t)
+    EXPECT_EQ(wrong[static_cast<std::size_t>(t)], 0) << "thread " << t;
 }
 
 }  // namespace

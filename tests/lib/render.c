@@ -4,7 +4,6 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-
 #include <zimbrel/zimbrel.h>
 
 static int Errors(void) {
@@ -20,8 +19,8 @@ static int Errors(void) {
     unsigned char* out = NULL;
     size_t size = 1;
     char* error = NULL;
-    const int code = zimbrel_render(cases[i].style, cases[i].data, strlen(cases[i].data), cases[i].format,
-                                    cases[i].options, &out, &size, &error);
+    const int code = zimbrel_render(cases[i].style, cases[i].data, strlen(cases[i].data),
+                                    cases[i].format, cases[i].options, &out, &size, &error);
     printf("%d %s\n", code, error != NULL ? error : "(none)");
     if (out != NULL || size != 0) return 1;
     zimbrel_free(error);
@@ -38,8 +37,8 @@ int main(int argc, char** argv) {
   unsigned char* out = NULL;
   size_t size = 0;
   char* error = NULL;
-  const int code = zimbrel_render(argv[1], argv[2], strlen(argv[2]), argv[3], argv[4][0] ? argv[4] : NULL, &out,
-                                  &size, &error);
+  const int code = zimbrel_render(argv[1], argv[2], strlen(argv[2]), argv[3],
+                                  argv[4][0] ? argv[4] : NULL, &out, &size, &error);
   if (code != ZIMBREL_OK) {
     fprintf(stderr, "render: %s (%d)\n", error, code);
     zimbrel_free(error);

@@ -18,7 +18,9 @@ int main(int argc, char** argv) {
 
   unsigned char* out = nullptr;
   std::size_t size = 0;
-  if (zimbrel_render("ean13", "400638133393", 12, "png", "density=2", &out, &size, nullptr) != ZIMBREL_OK) return 1;
+  if (zimbrel_render("ean13", "400638133393", 12, "png", "density=2", &out, &size, nullptr) !=
+      ZIMBREL_OK)
+    return 1;
   const bool same = std::string(reinterpret_cast<char*>(out), size) == png;
   zimbrel_free(out);
   std::ofstream(argv[1], std::ios::binary) << png;
