@@ -301,6 +301,15 @@ TEST_F(LibraryTest, TextOutsideLatin1IsRefusedAsTheCommandLineRefusesIt) {
                             "png"));
 }
 
+// A PDF carries the time it was made, so it is compared by its shape: a whole document of the
+// command line's length.
+TEST_F(LibraryTest, PdfIsTheCommandLinesDocument) {
+  const std::string pdf = zimbrel::Render("ean13", "400638133393", "pdf", {{"density", "2"}});
+  EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
+  EXPECT_EQ(pdf.substr(pdf.size() - 6), "%%EOF\n");
+  EXPECT_EQ(pdf.size(), CliBytes("ean13", "400638133393", "pdf", {{"density", "2"}}).size());
+}
+
 TEST_F(LibraryTest, WarningsComeBackInsteadOfGoingToStandardError) {
   std::vector<std::string> warnings;
   const std::string png = zimbrel::Render("gs1-128", "(10)ABC123", "png", {}, &warnings);
