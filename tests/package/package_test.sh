@@ -149,19 +149,21 @@ case "$check" in
       libzimbrel-dev:/usr/lib/cmake/Zimbrel/ZimbrelConfigVersion.cmake \
       python3-zimbrel:/usr/share/doc/python3-zimbrel/changelog.gz; do
       package=${pair%%:*}
-      dpkg-deb --contents "$(sibling "$package")" | sed 's/ -> .*//' | awk '{ print $NF }' | sed 's|^\./|/|' |
-        grep -qxF "${pair#*:}" ||
-        fail "$package lacks ${pair#*:}"
+      # The whole listing first: grep -q leaving early would break dpkg-deb's pipe.
+      listing=$(dpkg-deb --contents "$(sibling "$package")" | sed 's/ -> .*//' | awk '{ print $NF }' | sed 's|^\./|/|')
+      grep -qxF "${pair#*:}" <<<"$listing" || fail "$package lacks ${pair#*:}"
     done
-    dpkg-deb --contents "$(sibling python3-zimbrel)" | grep -qE '/usr/lib/python3/dist-packages/zimbrel\.cpython-[0-9]+-[^/]*\.so$' ||
+    listing=$(dpkg-deb --contents "$(sibling python3-zimbrel)")
+    grep -qE '/usr/lib/python3/dist-packages/zimbrel\.cpython-[0-9]+-[^/]*\.so$' <<<"$listing" ||
       fail "python3-zimbrel lacks the module under /usr/lib/python3/dist-packages"
     [ "$(dpkg-deb -f "$(sibling libzimbrel0)" Package)" = libzimbrel0 ] || fail "the library's package name"
-    dpkg-deb -I "$(sibling libzimbrel0)" shlibs | grep -qx "libzimbrel 0 libzimbrel0 (= $version)" ||
+    grep -qx "libzimbrel 0 libzimbrel0 (= $version)" <<<"$(dpkg-deb -I "$(sibling libzimbrel0)" shlibs)" ||
       fail "libzimbrel0 has no shlibs line for libzimbrel.so.0"
     for need in "libzimbrel-dev:libzimbrel0 (= $version)" "python3-zimbrel:libzimbrel0 (= $version)" \
       "python3-zimbrel:python3 (>= " "libzimbrel0:libqt6gui6"; do
       package=${need%%:*}
-      dpkg-deb -f "$(sibling "$package")" Depends | grep -qF "${need#*:}" || fail "$package does not depend on ${need#*:}"
+      grep -qF "${need#*:}" <<<"$(dpkg-deb -f "$(sibling "$package")" Depends)" ||
+        fail "$package does not depend on ${need#*:}"
     done
     out="$work/library"
     rm -rf "$out" && mkdir -p "$out"
