@@ -41,7 +41,8 @@ package:
 
 # Every test again with AddressSanitizer and UndefinedBehaviorSanitizer; any finding fails.
 # The package checks are left out: they test packaging, not code, and a package of
-# sanitizer-built programs is no package.
+# sanitizer-built programs is no package. So are the installed library's: the system's
+# compiler and Python use it, not sanitizer-built programs.
 SAN_FLAGS = -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
 test-asan: deps-test
 	cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZIMBREL_WERROR=ON \
@@ -50,7 +51,7 @@ test-asan: deps-test
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  ctest --test-dir $(BUILD)-asan --output-on-failure -j$(JOBS) -LE package
+	  ctest --test-dir $(BUILD)-asan --output-on-failure -j$(JOBS) -LE 'package|install'
 
 # libFuzzer targets built with clang; FUZZ_SECONDS per target (default 60).
 FUZZ_SECONDS ?= 60
@@ -68,6 +69,7 @@ bench:
 	cmake -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release -DZIMBREL_BENCH=ON -DBUILD_TESTING=OFF $(CMAKE_FLAGS)
 	cmake --build $(BUILD)-bench -j$(JOBS) --target zimbrel_bench
 	cmake --build $(BUILD)-bench -j$(JOBS) --target zimbrel-cli
+	cmake --build $(BUILD)-bench -j$(JOBS) --target zimbrel_shared zimbrel_python
 	$(BUILD)-bench/bin/zimbrel_bench --benchmark_min_time=0.2 --benchmark_repetitions=3 \
 	  --benchmark_report_aggregates_only=true --benchmark_out=$(BUILD)-bench/bench.json --benchmark_out_format=json
 	python3 bench/ratios.py $(BUILD)-bench/bench.json
@@ -75,6 +77,7 @@ bench:
 	bash bench/designs.sh $(BUILD)-bench
 	bash bench/labels.sh $(BUILD)-bench
 	bash bench/zpl.sh $(BUILD)-bench
+	bash bench/library.sh $(BUILD)-bench
 
 clean:
 	rm -rf $(BUILD)

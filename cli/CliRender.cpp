@@ -186,6 +186,24 @@ TOutcome TRenderer::Render(const QString& text, const std::optional<std::string>
   }
 }
 
+TOutcome TRenderer::RenderBytes(const QString& text, const std::optional<std::string>& bytes, TOutputFormat format,
+                                QByteArray& out, std::vector<std::string>* notes) {
+  out.clear();
+  FCapture = &out;
+  FNotes = notes;
+  struct TReset {
+    TRenderer& R;
+    ~TReset() { R.FCapture = nullptr, R.FNotes = nullptr; }
+  } reset{*this};
+  return Render(text, bytes, QString(), format);
+}
+
+TOutcome TRenderer::Store(const QString& fileName, const QByteArray& data) {
+  if (FCapture == nullptr) return SaveAtomically(fileName, data, FDurable, FRefuseLinks);
+  *FCapture = data;
+  return {};
+}
+
 TOutcome TRenderer::WriteRaster(const QString& text, const QString& fileName, TOutputFormat format) {
   FPlatform.SetVector(false);
   FPlatform.SetDpi(FOptions.EffectiveDpi(format));
@@ -196,9 +214,9 @@ TOutcome TRenderer::WriteRaster(const QString& text, const QString& fileName, TO
   const TRasterPicture& picture = BitmapPicture(*bitmap);
   const QByteArray encoded = format == TOutputFormat::Bmp ? EncodeBmp(picture) : EncodePng(picture);
   if (encoded.isEmpty()) return {ExitOutput, QStringLiteral("cannot encode the picture as %1").arg(QLatin1String(kind))};
-  const TOutcome saved = SaveAtomically(fileName, encoded, FDurable, FRefuseLinks);
+  const TOutcome saved = Store(fileName, encoded);
   if (saved.Code != ExitOk) return saved;
-  if (!FOptions.Verify) return {};
+  if (!FOptions.Verify || FCapture != nullptr) return {};
   const QImage written(fileName, kind);
   return VerifyImage(fileName, written);
 }
@@ -209,8 +227,8 @@ TOutcome TRenderer::WriteSvg(const QString& text, const QString& fileName) {
   std::unique_ptr<TBitmap> bitmap = FBarcode.GetBitmap();
   if (!FBarcode.LastRenderingDrewSymbol()) return NotDrawn(text);
   const auto& drawing = dynamic_cast<TSvgBitmap&>(*bitmap);
-  const TOutcome saved = SaveAtomically(fileName, zimbrel::WriteSvg(drawing), FDurable, FRefuseLinks);
-  if (saved.Code != ExitOk || !FOptions.Verify) return saved;
+  const TOutcome saved = Store(fileName, zimbrel::WriteSvg(drawing));
+  if (saved.Code != ExitOk || !FOptions.Verify || FCapture != nullptr) return saved;
   return VerifyImage(fileName, RenderToImage(drawing));
 }
 
@@ -248,8 +266,8 @@ TOutcome TRenderer::WritePdf(const QString& text, const QString& fileName) {
   if (!PdfComplete(pdf))
     return {ExitOutput, QStringLiteral("cannot print the PDF completely: the scratch folder's disk may be full (%1)")
                             .arg(QDir::tempPath())};
-  const TOutcome saved = SaveAtomically(fileName, pdf, FDurable, FRefuseLinks);
-  if (saved.Code != ExitOk || !FOptions.Verify) return saved;
+  const TOutcome saved = Store(fileName, pdf);
+  if (saved.Code != ExitOk || !FOptions.Verify || FCapture != nullptr) return saved;
   return VerifyPdf(fileName, symbol);
 }
 
@@ -260,7 +278,10 @@ TOutcome TRenderer::WriteZpl(const QString& text, const QString& fileName) {
   FBarcode.SetDensity(density + static_cast<std::int32_t>(std::lround(FOptions.BarWidthMM * dpi / 25.4)));
   labels::TZplSettings settings;
   settings.Graphic = FOptions.ZplGraphic;
-  settings.Note = [](const std::string& note) { std::fprintf(stderr, "zimbrel-cli: %s\n", note.c_str()); };
+  settings.Note = [this](const std::string& note) {
+    if (FNotes != nullptr) FNotes->push_back(note);
+    else std::fprintf(stderr, "zimbrel-cli: %s\n", note.c_str());
+  };
   std::string zpl;
   try {
     zpl = labels::SymbolZpl(FBarcode, dpi, settings);
@@ -271,6 +292,7 @@ TOutcome TRenderer::WriteZpl(const QString& text, const QString& fileName) {
   FBarcode.SetDensity(density);
   if (zpl.empty()) return NotDrawn(text);
   const QByteArray bytes(zpl.data(), static_cast<qsizetype>(zpl.size()));
+  if (FCapture != nullptr) return Store(fileName, bytes);
   if (fileName == u"-") {
     if (std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout) !=
             static_cast<std::size_t>(bytes.size()) ||
@@ -278,7 +300,7 @@ TOutcome TRenderer::WriteZpl(const QString& text, const QString& fileName) {
       return {ExitOutput, QStringLiteral("cannot write standard output: %1").arg(QString::fromLocal8Bit(std::strerror(errno)))};
     return {};
   }
-  return SaveAtomically(fileName, bytes, FDurable, FRefuseLinks);
+  return Store(fileName, bytes);
 }
 
 TOutcome TRenderer::VerifyImage(const QString& fileName, const QImage& image) const {

@@ -62,6 +62,10 @@ public:
   // Draws the text into the file in that format, then reads it back when asked to.
   TOutcome Render(const QString& text, const std::optional<std::string>& bytes, const QString& fileName,
                   TOutputFormat format);
+  // The same drawing kept in memory: out holds the bytes Render would write, and the notes the
+  // ZPL writer makes go to notes instead of standard error. Nothing is read back.
+  TOutcome RenderBytes(const QString& text, const std::optional<std::string>& bytes, TOutputFormat format,
+                       QByteArray& out, std::vector<std::string>* notes = nullptr);
   // The three --explain lines for the text, from the encoding steps alone; Code is
   // ExitFailed when the text cannot be encoded.
   TOutcome Explain(const QString& text, const std::optional<std::string>& bytes, std::string& lines);
@@ -87,6 +91,8 @@ private:
   TOutcome WriteZpl(const QString& text, const QString& fileName);
   TOutcome VerifyImage(const QString& fileName, const QImage& image) const;
   TOutcome VerifyPdf(const QString& fileName, const TRect& symbol) const;
+  // Where finished bytes go: the file, or the caller's buffer while RenderBytes runs.
+  TOutcome Store(const QString& fileName, const QByteArray& data);
 
   const TCliOptions& FOptions;
   TCliPlatform FPlatform;
@@ -94,6 +100,8 @@ private:
   QPoint FPdfPageOffset;  // the printable area's corner on the page, in printer dots
   bool FDurable = true;
   bool FRefuseLinks = false;
+  QByteArray* FCapture = nullptr;          // set while RenderBytes runs
+  std::vector<std::string>* FNotes = nullptr;
 };
 
 // Writes a file completely or not at all. A durable save also waits until the data is on the

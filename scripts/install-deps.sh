@@ -5,7 +5,7 @@ set -euo pipefail
 
 what="${1:-test}"
 
-build_pkgs=(build-essential cmake pkg-config qt6-base-dev qt6-svg-dev libzxing-dev libcups2-dev libdeflate-dev zlib1g-dev fonts-liberation fontconfig
+build_pkgs=(build-essential cmake pkg-config python3-dev pybind11-dev qt6-base-dev qt6-svg-dev libzxing-dev libcups2-dev libdeflate-dev zlib1g-dev fonts-liberation fontconfig
             libfreetype-dev libfontconfig-dev)
 run_pkgs=(qt6-qpa-plugins poppler-utils)
 test_pkgs=(libgtest-dev libgmock-dev libzint-dev zint zbar-tools xvfb xauth xclip xdotool imagemagick cups cups-client cups-bsd

@@ -23,6 +23,13 @@ deb() {
   echo "${found[0]}"
 }
 
+# The package NAME built beside the program's.
+sibling() {
+  local found=("$work"/out/"$1"_*.deb)
+  [ -f "${found[0]}" ] || fail "no package $1 in $work/out"
+  echo "${found[0]}"
+}
+
 # The long options that --help lists, one per line, without the leading dashes.
 help_options() {
   "$root/usr/bin/zimbrel-cli" --help | grep -oE -- '--[a-z0-9][a-z0-9-]*' | sed 's/^--//' | sort -u
@@ -34,8 +41,8 @@ case "$check" in
     mkdir -p "$work/out"
     cpack --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 ||
       { cat "$work/cpack.log" >&2; fail "cpack failed"; }
-    dpkg -x "$(deb)" "$root"
-    echo "package build: $(basename "$(deb)")"
+    for package in "$work"/out/*.deb; do dpkg -x "$package" "$root"; done
+    echo "package build: $(cd "$work/out" && echo *.deb)"
     ;;
 
   contents)
@@ -121,12 +128,53 @@ case "$check" in
     ;;
 
   lintian)
-    # Errors fail the check; the full report is printed either way.
+    # Errors fail the check, and for the Python module's package warnings too; the full report
+    # is printed either way.
     status=0
-    lintian --display-info --fail-on error "$(deb)" >"$work/lintian.txt" 2>&1 || status=$?
+    lintian --display-info --fail-on error "$(deb)" "$(sibling libzimbrel0)" "$(sibling libzimbrel-dev)" \
+      >"$work/lintian.txt" 2>&1 || status=$?
+    lintian --display-info --fail-on error,warning "$(sibling python3-zimbrel)" >>"$work/lintian.txt" 2>&1 || status=$?
     grep -v '^running with root privileges' "$work/lintian.txt" || true
-    [ "$status" -eq 0 ] || fail "lintian reports errors (status $status)"
-    echo "package lintian: no errors"
+    [ "$status" -eq 0 ] || fail "lintian reports errors, or warnings for python3-zimbrel (status $status)"
+    echo "package lintian: no errors; python3-zimbrel without warnings"
+    ;;
+
+  library)
+    # The library's packages beside the program's: the files each one carries, what each
+    # depends on, and the extracted module drawing the extracted program's symbol.
+    for pair in libzimbrel0:/usr/lib/libzimbrel.so.0 libzimbrel0:/usr/share/doc/libzimbrel0/copyright \
+      libzimbrel-dev:/usr/lib/libzimbrel.so libzimbrel-dev:/usr/include/zimbrel/zimbrel.h \
+      libzimbrel-dev:/usr/include/zimbrel/QuorvBarcode.h libzimbrel-dev:/usr/lib/pkgconfig/zimbrel.pc \
+      libzimbrel-dev:/usr/lib/cmake/Zimbrel/ZimbrelConfig.cmake \
+      libzimbrel-dev:/usr/lib/cmake/Zimbrel/ZimbrelConfigVersion.cmake \
+      python3-zimbrel:/usr/share/doc/python3-zimbrel/changelog.gz; do
+      package=${pair%%:*}
+      # The whole listing first: grep -q leaving early would break dpkg-deb's pipe.
+      listing=$(dpkg-deb --contents "$(sibling "$package")" | sed 's/ -> .*//' | awk '{ print $NF }' | sed 's|^\./|/|')
+      grep -qxF "${pair#*:}" <<<"$listing" || fail "$package lacks ${pair#*:}"
+    done
+    listing=$(dpkg-deb --contents "$(sibling python3-zimbrel)")
+    grep -qE '/usr/lib/python3/dist-packages/zimbrel\.cpython-[0-9]+-[^/]*\.so$' <<<"$listing" ||
+      fail "python3-zimbrel lacks the module under /usr/lib/python3/dist-packages"
+    [ "$(dpkg-deb -f "$(sibling libzimbrel0)" Package)" = libzimbrel0 ] || fail "the library's package name"
+    grep -qx "libzimbrel 0 libzimbrel0 (= $version)" <<<"$(dpkg-deb -I "$(sibling libzimbrel0)" shlibs)" ||
+      fail "libzimbrel0 has no shlibs line for libzimbrel.so.0"
+    for need in "libzimbrel-dev:libzimbrel0 (= $version)" "python3-zimbrel:libzimbrel0 (= $version)" \
+      "python3-zimbrel:python3 (>= " "libzimbrel0:libqt6gui6"; do
+      package=${need%%:*}
+      grep -qF "${need#*:}" <<<"$(dpkg-deb -f "$(sibling "$package")" Depends)" ||
+        fail "$package does not depend on ${need#*:}"
+    done
+    out="$work/library"
+    rm -rf "$out" && mkdir -p "$out"
+    "$root/usr/bin/zimbrel-cli" -s ean13 --density 2 400638133393 -o "$out/cli.png" || fail "zimbrel-cli could not render"
+    LD_LIBRARY_PATH="$root/usr/lib" PYTHONPATH="$root/usr/lib/python3/dist-packages" python3 -c '
+import sys, zimbrel
+sys.stdout.buffer.write(zimbrel.render("ean13", "400638133393", density=2))' >"$out/python.png" ||
+      fail "the packaged module could not render"
+    cmp "$out/cli.png" "$out/python.png" || fail "the packaged module's PNG differs from the packaged zimbrel-cli's"
+    zbarimg -q "$out/python.png" 2>/dev/null | grep -qx 'EAN-13:4006381333931' || fail "zbarimg does not read the module's PNG"
+    echo "package library: libzimbrel0, libzimbrel-dev and python3-zimbrel carry their files; the module draws zimbrel-cli's symbol"
     ;;
 
   metadata)
