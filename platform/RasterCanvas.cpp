@@ -249,6 +249,9 @@ void TRasterCanvas::FlushSpans() {
   // such a band is drawn, and every row below that held the same pixels gets its copy. Bars
   // share a few ends, so the list of ends stays short.
   FBands.clear();
+  // One allocation each for a new canvas, rather than a growth per doubling.
+  FBands.reserve(2 * FSpans.size());
+  FActive.reserve(FSpans.size());
   const auto note = [this](int y) {
     if (std::find(FBands.begin(), FBands.end(), y) == FBands.end()) FBands.push_back(y);
   };
