@@ -183,8 +183,9 @@ int main(int argc, char** argv) {
           if (!filter.empty() && name.find(filter) == std::string::npos) continue;
           TOurs ours(&platform, c, density, rotation, text);
           TTheirs theirs(c, density, rotation * 90, text);
-          const int oursCalls = fixedCalls > 0 ? (Calibrate(ours, ms), fixedCalls) : Calibrate(ours, ms);
-          const int theirsCalls = fixedCalls > 0 ? (Calibrate(theirs, ms), fixedCalls) : Calibrate(theirs, ms);
+          int oursCalls = Calibrate(ours, ms);
+          int theirsCalls = Calibrate(theirs, ms);
+          if (fixedCalls > 0) oursCalls = theirsCalls = fixedCalls;
           if (!theirs.Error.empty()) {
             std::printf("%-26s libzint: %s\n", name.c_str(), theirs.Error.c_str());
             continue;
