@@ -18,6 +18,7 @@ void TRasterCanvas::SetPicture(TRasterPicture* picture) {
   FSpans.clear();
   FSpans.reserve(256);
   FTouched.clear();
+  FWholeIndex = -1;
   FPenIndex = -1;
   FPicture = picture != nullptr && !picture->Empty() ? picture : nullptr;
   FClearPending = FPicture != nullptr;
@@ -101,6 +102,7 @@ void TRasterCanvas::Clear() {
   FClearPending = false;
   FTouched.clear();
   const std::uint8_t white = Index(qRgb(255, 255, 255));
+  FWholeIndex = white;
   std::memset(FPicture->Pixels.get(), white,
               static_cast<std::size_t>(FPicture->Width) * static_cast<std::size_t>(FPicture->Height));
 }
@@ -111,8 +113,17 @@ void TRasterCanvas::Fill(long long left, long long top, long long right, long lo
   right = std::min(right, static_cast<long long>(FPicture->Width));
   bottom = std::min(bottom, static_cast<long long>(FPicture->Height));
   if (left >= right || top >= bottom) return;
-  if (left == 0 && top == 0 && right == FPicture->Width && bottom == FPicture->Height) FTouched.clear();
-  else Touched(left, top, right, bottom);
+  if (left == 0 && top == 0 && right == FPicture->Width && bottom == FPicture->Height) {
+    FTouched.clear();
+    FWholeIndex = index;
+  } else {
+    // A text cell on the background is mostly already its colour: only noted, not written.
+    const bool already = index == FWholeIndex &&
+                         Untouched(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right),
+                                   static_cast<int>(bottom));
+    Touched(left, top, right, bottom);
+    if (already) return;
+  }
   const auto width = static_cast<std::size_t>(right - left);
   for (long long y = top; y < bottom; ++y) std::memset(FPicture->Row(static_cast<int>(y)) + left, index, width);
 }

@@ -114,6 +114,7 @@ private:
   int FPenIndex = -1;  // the pen's palette index in this picture, once known
   // Areas drawn on since the picture was last filled whole; rows outside them are alike.
   std::vector<TRect> FTouched;
+  int FWholeIndex = -1;  // the colour of the last fill of the whole picture
   std::vector<int> FBands;
   std::vector<const TSpan*> FActive;
   std::vector<std::uint8_t> FScratch;
