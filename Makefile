@@ -67,12 +67,14 @@ fuzz:
 bench:
 	bash scripts/install-deps.sh bench
 	cmake -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release -DZIMBREL_BENCH=ON -DBUILD_TESTING=OFF $(CMAKE_FLAGS)
-	cmake --build $(BUILD)-bench -j$(JOBS) --target zimbrel_bench
+	cmake --build $(BUILD)-bench -j$(JOBS) --target zimbrel_bench zimbrel_pairs
 	cmake --build $(BUILD)-bench -j$(JOBS) --target zimbrel-cli
 	cmake --build $(BUILD)-bench -j$(JOBS) --target zimbrel_shared zimbrel_python
 	$(BUILD)-bench/bin/zimbrel_bench --benchmark_min_time=0.2 --benchmark_repetitions=3 \
 	  --benchmark_report_aggregates_only=true --benchmark_out=$(BUILD)-bench/bench.json --benchmark_out_format=json
 	python3 bench/ratios.py $(BUILD)-bench/bench.json
+	$(BUILD)-bench/bin/zimbrel_pairs
+	python3 bench/batch_pairs.py --build $(BUILD)-bench
 	bash bench/batch.sh $(BUILD)-bench
 	bash bench/designs.sh $(BUILD)-bench
 	bash bench/labels.sh $(BUILD)-bench

@@ -1,4 +1,9 @@
-// Bar drawing: every bar is a run of one-pixel pen lines, one per pixel column (or row).
+// Bar drawing: every bar is a run of one-pixel pen lines, one per pixel column (or row),
+// handed to the canvas a bar at a time.
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 
 #include "CheckedMath.h"
 #include "QuorvBarcode.h"
@@ -90,27 +95,29 @@ void TQuorvBarcode::DrawBars(TCanvas& canvas, const TRect& area, std::string_vie
         cursor += step * pixels;
         continue;
       }
-      for (std::int64_t k = 0; k < pixels; ++k) {
+      // The bar's pixel columns (rows when turned) a call at a time: as many as keep their
+      // position within int, then the first that does not raises, as it would alone.
+      std::int64_t left = pixels;
+      while (left > 0) {
         const std::int32_t c = CheckedInt(cursor, "bar position");
+        const std::int64_t room = step > 0 ? std::int64_t{INT32_MAX} - c + 1 : std::int64_t{c} - INT32_MIN + 1;
+        const int n = static_cast<int>(std::min({left, room, std::int64_t{INT32_MAX}}));
         switch (FRotation) {
           case br0:
-            canvas.MoveTo(c, area.Top);
-            canvas.LineTo(c, CheckedInt(area.Bottom + extension, "bar length"));
+            canvas.PenLines(c, area.Top, c, CheckedInt(area.Bottom + extension, "bar length"), 1, 0, n);
             break;
           case br90:
-            canvas.MoveTo(area.Left, c);
-            canvas.LineTo(CheckedInt(area.Right + extension, "bar length"), c);
+            canvas.PenLines(area.Left, c, CheckedInt(area.Right + extension, "bar length"), c, 0, -1, n);
             break;
           case br180:
-            canvas.MoveTo(c, CheckedInt(area.Top - extension, "bar length"));
-            canvas.LineTo(c, area.Bottom);
+            canvas.PenLines(c, CheckedInt(area.Top - extension, "bar length"), c, area.Bottom, -1, 0, n);
             break;
           case br270:
-            canvas.MoveTo(CheckedInt(area.Left - extension, "bar length"), c);
-            canvas.LineTo(area.Right, c);
+            canvas.PenLines(CheckedInt(area.Left - extension, "bar length"), c, area.Right, c, 0, 1, n);
             break;
         }
-        cursor += step;
+        cursor += step * static_cast<std::int64_t>(n);
+        left -= n;
       }
     }
     pos += advance;

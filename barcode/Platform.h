@@ -34,6 +34,16 @@ public:
   // point, then makes the end point the current position.
   virtual void MoveTo(int x, int y) = 0;
   virtual void LineTo(int x, int y) = 0;
+  // `count` pen lines, the i-th from (x0, y0) + i * (dx, dy) to (x1, y1) + i * (dx, dy), in
+  // that order, as that many MoveTo/LineTo pairs would draw them: the columns (or rows) of one
+  // bar in one call, so that a canvas can lay the bar down whole. Callers keep every point
+  // within int.
+  virtual void PenLines(int x0, int y0, int x1, int y1, int dx, int dy, int count) {
+    for (int i = 0; i < count; ++i) {
+      MoveTo(x0 + i * dx, y0 + i * dy);
+      LineTo(x1 + i * dx, y1 + i * dy);
+    }
+  }
 
   // Fills [Left, Right) x [Top, Bottom) with the brush colour.
   virtual void FillRect(const TRect& rect) = 0;

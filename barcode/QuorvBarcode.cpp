@@ -188,7 +188,18 @@ const TBarSymbol* TQuorvBarcode::FindSymbol(std::string_view token) const {
   if (FSymbolHigh < 0 || FSymbols == nullptr || token.empty()) return nullptr;
   std::int32_t first = 0;
   if (FNameIndex != nullptr) {
-    first = FNameIndex->First[static_cast<unsigned char>(token[0])];
+    const auto b0 = static_cast<unsigned char>(token[0]);
+    if (token.size() <= 2) {
+      // Every token of every rendering passes here: one or two bytes find their row directly.
+      std::int32_t row = -1;
+      if (token.size() == 1) {
+        row = FNameIndex->One[b0];
+      } else if (const std::int16_t block = FNameIndex->PairBlock[b0]; block >= 0) {
+        row = FNameIndex->Pairs[static_cast<std::size_t>(block)][static_cast<unsigned char>(token[1])];
+      }
+      return row >= 0 && row <= FSymbolHigh ? &FSymbols[row] : nullptr;
+    }
+    first = FNameIndex->First[b0];
     if (first < 0) return nullptr;
   }
   for (std::int32_t i = first; i <= FSymbolHigh; ++i) {

@@ -50,9 +50,22 @@ template <std::size_t N>
 TIndexedTable IndexTable(const std::array<TBarSymbol, N>& table) {
   TIndexedTable t{table.data(), N, {}};
   t.Index.First.fill(-1);
+  t.Index.One.fill(-1);
+  t.Index.PairBlock.fill(-1);
   for (std::size_t i = N; i-- > 0;) {
     const std::string_view name = table[i].Name.View();
-    if (!name.empty()) t.Index.First[static_cast<unsigned char>(name[0])] = static_cast<std::int16_t>(i);
+    if (name.empty()) continue;
+    const auto first = static_cast<unsigned char>(name[0]);
+    const auto row = static_cast<std::int16_t>(i);
+    t.Index.First[first] = row;
+    if (name.size() == 1) t.Index.One[first] = row;
+    if (name.size() != 2) continue;
+    std::int16_t& block = t.Index.PairBlock[first];
+    if (block < 0) {
+      block = static_cast<std::int16_t>(t.Index.Pairs.size());
+      t.Index.Pairs.emplace_back().fill(-1);
+    }
+    t.Index.Pairs[static_cast<std::size_t>(block)][static_cast<unsigned char>(name[1])] = row;
   }
   return t;
 }

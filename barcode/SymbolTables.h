@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zimbrel {
 
@@ -77,8 +78,14 @@ extern TParityTable AddOn5Parity;
 // For each first byte of a token, the first row of a table whose name starts with it (-1 for
 // none). Rows before that one cannot match, so a scan from there finds the same row as a
 // scan from row 0. Built with the tables.
+// Tokens of one or two bytes (every table's) find their row directly: One by the byte, Pairs
+// by the first byte's block (PairBlock) and the second byte; -1 for none. Built with the
+// tables; the first of equal names wins, as in a scan.
 struct TNameIndex {
   std::array<std::int16_t, 256> First;
+  std::array<std::int16_t, 256> One;
+  std::array<std::int16_t, 256> PairBlock;
+  std::vector<std::array<std::int16_t, 256>> Pairs;
 };
 const TNameIndex* NameIndexOf(const TBarSymbol* table);
 

@@ -1,6 +1,7 @@
 // Rendering costs: our GetBitmap against libzint's render of the same symbol in the same
 // run, printing into a PDF, and the window's whole refresh.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <zint.h>
 
 #include <QGuiApplication>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "QtBitmap.h"
 #include "QtPlatform.h"
 #include "QuorvBarcode.h"
 #include "ScanCheck.h"
@@ -60,16 +62,19 @@ void BM_GetBitmap(benchmark::State& state, const TSymbolCase& c, int density,
   if (!text) bc.SetOptions(bc.Options().Without(boShowText));
   for (auto _ : state) {
     auto bitmap = bc.GetBitmap();
-    benchmark::DoNotOptimize(bitmap.get());
+    // Taking the picture lays down the bars still gathered: the picture is then complete.
+    benchmark::DoNotOptimize(BitmapPicture(*bitmap).Pixels.get());
   }
 }
 
 // libzint draws 2 pixels per module at scale 1; its height counts modules. At scale 0.5
 // (density 1) it draws no text whatever show_hrt says, so density 1 is also measured against
 // our rendering with the text off.
+// The symbol is kept and cleared between calls, as our component is kept.
 void BM_Zint(benchmark::State& state, const TSymbolCase& c, int density, int rotation) {
+  zint_symbol* symbol = ZBarcode_Create();
   for (auto _ : state) {
-    zint_symbol* symbol = ZBarcode_Create();
+    ZBarcode_Clear(symbol);
     symbol->symbology = c.ZintSymbology;
     symbol->scale = 0.5f * static_cast<float>(density);
     symbol->height = 76.0f / static_cast<float>(density);
@@ -79,8 +84,8 @@ void BM_Zint(benchmark::State& state, const TSymbolCase& c, int density, int rot
         static_cast<int>(c.ZintText.size()), rotation);
     if (error >= ZINT_ERROR) state.SkipWithError(symbol->errtxt);
     benchmark::DoNotOptimize(symbol->bitmap);
-    ZBarcode_Delete(symbol);
   }
+  ZBarcode_Delete(symbol);
 }
 
 void BM_PrintPdf(benchmark::State& state) {
@@ -133,6 +138,11 @@ void RegisterAll() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // One allocator setting for every benchmark: without it each call's large blocks are mapped
+  // and trimmed anew, a cost of the process rather than of either drawing.
+  mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+  mallopt(M_TOP_PAD, 16 * 1024 * 1024);
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
   TQtPlatform platform;

@@ -14,7 +14,7 @@ for r in runs:
         continue
     cpu[r["run_name"] if "run_name" in r else r["name"]] = r["cpu_time"] / (1000.0 if r["time_unit"] == "ns" else 1.0)
 
-print("goal 1: GetBitmap / libzint (at most 0.5); d1 also with our text off (libzint draws no text at d1)")
+print("GetBitmap / libzint, one after the other, not paired (goal 1 is zimbrel_pairs' table); d1 also with our text off (libzint draws no text at d1)")
 print(f"{'symbol/density/rotation':28} {'zimbrel us':>10} {'libzint us':>10} {'ratio':>6} {'text off':>9}")
 worst = 0.0
 for name in sorted(k[len("Zimbrel/"):] for k in cpu if k.startswith("Zimbrel/")):

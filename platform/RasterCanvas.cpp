@@ -18,6 +18,7 @@ void TRasterCanvas::SetPicture(TRasterPicture* picture) {
   FSpans.clear();
   FSpans.reserve(256);
   FTouched.clear();
+  FWholeIndex = -1;
   FPenIndex = -1;
   FPicture = picture != nullptr && !picture->Empty() ? picture : nullptr;
   FClearPending = FPicture != nullptr;
@@ -101,6 +102,7 @@ void TRasterCanvas::Clear() {
   FClearPending = false;
   FTouched.clear();
   const std::uint8_t white = Index(qRgb(255, 255, 255));
+  FWholeIndex = white;
   std::memset(FPicture->Pixels.get(), white,
               static_cast<std::size_t>(FPicture->Width) * static_cast<std::size_t>(FPicture->Height));
 }
@@ -111,8 +113,17 @@ void TRasterCanvas::Fill(long long left, long long top, long long right, long lo
   right = std::min(right, static_cast<long long>(FPicture->Width));
   bottom = std::min(bottom, static_cast<long long>(FPicture->Height));
   if (left >= right || top >= bottom) return;
-  if (left == 0 && top == 0 && right == FPicture->Width && bottom == FPicture->Height) FTouched.clear();
-  else Touched(left, top, right, bottom);
+  if (left == 0 && top == 0 && right == FPicture->Width && bottom == FPicture->Height) {
+    FTouched.clear();
+    FWholeIndex = index;
+  } else {
+    // A text cell on the background is mostly already its colour: only noted, not written.
+    const bool already = index == FWholeIndex &&
+                         Untouched(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right),
+                                   static_cast<int>(bottom));
+    Touched(left, top, right, bottom);
+    if (already) return;
+  }
   const auto width = static_cast<std::size_t>(right - left);
   for (long long y = top; y < bottom; ++y) std::memset(FPicture->Row(static_cast<int>(y)) + left, index, width);
 }
@@ -146,7 +157,7 @@ void TRasterCanvas::LineTo(int x, int y) {
       // A bar's column: gathered, laid down with the others.
       if (x0 < 0 || x0 >= FPicture->Width || top >= bottom) return;
       if (FPenIndex < 0) FPenIndex = Index(FPenRgb);
-      FSpans.push_back({static_cast<int>(x0), static_cast<int>(top), static_cast<int>(bottom),
+      FSpans.push_back({static_cast<int>(x0), 1, static_cast<int>(top), static_cast<int>(bottom),
                         static_cast<std::uint8_t>(FPenIndex)});
       return;
     }
@@ -174,6 +185,49 @@ void TRasterCanvas::LineTo(int x, int y) {
                    painter.setPen(QPen(QColor::fromRgb(colour), penWidth <= 1 ? 0 : penWidth, Qt::SolidLine, Qt::FlatCap));
                    painter.drawLine(from - shift, QPoint(x, y) - shift);
                  });
+}
+
+void TRasterCanvas::PenLines(int x0, int y0, int x1, int y1, int dx, int dy, int count) {
+  if (count <= 0) return;
+  const bool columns = x0 == x1 && y0 != y1 && dx != 0 && dy == 0;
+  const bool rows = y0 == y1 && x0 != x1 && dy != 0 && dx == 0;
+  if (FPicture == nullptr || (!columns && !rows) || (dx != 1 && dx != -1 && dy != 1 && dy != -1)) {
+    TCanvas::PenLines(x0, y0, x1, y1, dx, dy, count);
+    return;
+  }
+  // Neighbouring lines of one colour: their pixels together are one block, laid down as the
+  // lines one by one would lay them.
+  const long long last = static_cast<long long>(count - 1);
+  FPos = QPoint(static_cast<int>(x1 + last * dx), static_cast<int>(y1 + last * dy));
+  const long long width = std::max(FPenWidth, 1);
+  const long long before = (width - 1) / 2;
+  if (columns) {
+    const long long top = std::max<long long>(y1 > y0 ? y0 : y1 + 1, 0);
+    const long long bottom = std::min<long long>(y1 > y0 ? y1 : y0 + 1, FPicture->Height);
+    const long long first = std::min<long long>(x0, x0 + last * dx);
+    const long long end = std::max<long long>(x0, x0 + last * dx) + 1;
+    if (width == 1) {
+      const long long left = std::max(first, 0LL);
+      const long long right = std::min<long long>(end, FPicture->Width);
+      if (left >= right || top >= bottom) return;
+      if (FPenIndex < 0) FPenIndex = Index(FPenRgb);
+      FSpans.push_back({static_cast<int>(left), static_cast<int>(right - left), static_cast<int>(top),
+                        static_cast<int>(bottom), static_cast<std::uint8_t>(FPenIndex)});
+      return;
+    }
+    FlushSpans();
+    Clear();
+    Fill(first - before, top, end - 1 - before + width, bottom, Index(FPenRgb));
+    return;
+  }
+  FlushSpans();
+  Clear();
+  const long long left = x1 > x0 ? x0 : x1 + 1;
+  const long long right = x1 > x0 ? x1 : x0 + 1;
+  const long long first = std::min<long long>(y0, y0 + last * dy);
+  const long long end = std::max<long long>(y0, y0 + last * dy) + 1;
+  if (FPenIndex < 0) FPenIndex = Index(FPenRgb);
+  Fill(left, first - before, right, end - 1 - before + width, static_cast<std::uint8_t>(FPenIndex));
 }
 
 template <typename TDraw>
@@ -206,6 +260,9 @@ void TRasterCanvas::FlushSpans() {
   // such a band is drawn, and every row below that held the same pixels gets its copy. Bars
   // share a few ends, so the list of ends stays short.
   FBands.clear();
+  // One allocation each for a new canvas, rather than a growth per doubling.
+  FBands.reserve(2 * FSpans.size());
+  FActive.reserve(FSpans.size());
   const auto note = [this](int y) {
     if (std::find(FBands.begin(), FBands.end(), y) == FBands.end()) FBands.push_back(y);
   };
@@ -228,7 +285,7 @@ void TRasterCanvas::FlushSpans() {
       if (s.Top <= y0 && s.Bottom >= y1) {
         FActive.push_back(&s);
         minX = std::min(minX, s.X);
-        maxX = std::max(maxX, s.X);
+        maxX = std::max(maxX, s.X + s.Width - 1);
       }
     }
     if (FActive.empty()) continue;
@@ -239,14 +296,17 @@ void TRasterCanvas::FlushSpans() {
     // Rows nothing has drawn on since the last whole fill are alike without comparing them.
     const bool alike = Untouched(minX, y0, maxX + 1, y1);
     if (!alike) FScratch.assign(first, first + length);
-    for (const TSpan* s : FActive) first[s->X - minX] = s->Index;
+    const auto lay = [this, minX](std::uint8_t* row) {
+      for (const TSpan* s : FActive) {
+        if (s->Width == 1) row[s->X - minX] = s->Index;
+        else std::memset(row + (s->X - minX), s->Index, static_cast<std::size_t>(s->Width));
+      }
+    };
+    lay(first);
     for (int y = y0 + 1; y < y1; ++y) {
       std::uint8_t* row = FPicture->Row(y) + minX;
-      if (alike || std::memcmp(row, FScratch.data(), length) == 0) {
-        std::memcpy(row, first, length);
-      } else {
-        for (const TSpan* s : FActive) row[s->X - minX] = s->Index;
-      }
+      if (alike || std::memcmp(row, FScratch.data(), length) == 0) std::memcpy(row, first, length);
+      else lay(row);
     }
   }
   if (spansLeft < spansRight) Touched(spansLeft, spansTop, spansRight, spansBottom);

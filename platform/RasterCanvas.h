@@ -57,6 +57,7 @@ public:
   bool SetFontAngle(int tenthsOfDegree) override;
   void MoveTo(int x, int y) override { FPos = QPoint(x, y); }
   void LineTo(int x, int y) override;
+  void PenLines(int x0, int y0, int x1, int y1, int dx, int dy, int count) override;
   void FillRect(const TRect& rect) override;
   void SetTextAlign(unsigned flags) override { FTextAlign = flags; }
   void TextOut(int x, int y, const std::string& text) override;
@@ -72,8 +73,9 @@ public:
   unsigned TextAlign() const { return FTextAlign; }
 
 private:
+  // Columns X up to X + Width, rows Top up to Bottom: a bar, or one column of one.
   struct TSpan {
-    int X, Top, Bottom;
+    int X, Width, Top, Bottom;
     std::uint8_t Index;
   };
   TFontTable& Table();
@@ -112,6 +114,7 @@ private:
   int FPenIndex = -1;  // the pen's palette index in this picture, once known
   // Areas drawn on since the picture was last filled whole; rows outside them are alike.
   std::vector<TRect> FTouched;
+  int FWholeIndex = -1;  // the colour of the last fill of the whole picture
   std::vector<int> FBands;
   std::vector<const TSpan*> FActive;
   std::vector<std::uint8_t> FScratch;

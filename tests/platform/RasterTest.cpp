@@ -217,6 +217,61 @@ TEST(Raster, LettersOfAWordAreSpacedByTheirAdvances) {
   }
 }
 
+// A bar handed over in one call must leave the picture, and the pen, exactly as its lines
+// one by one do: in every direction, with wide pens, cut by the picture's edges, over bars
+// still gathered and text cells, and for the lines the canvas hands back to the one-by-one way.
+TEST(Raster, PenLinesDrawWhatTheirLinesOneByOneDraw) {
+  struct TRow {
+    int X0, Y0, X1, Y1, Dx, Dy, Count, PenWidth;
+    const char* Comment;
+  };
+  const TRow rows[] = {
+      {5, 2, 5, 20, 1, 0, 4, 1, "columns, downwards"},
+      {9, 20, 9, 2, -1, 0, 3, 1, "columns, upwards, leftwards"},
+      {-2, 0, -2, 24, 1, 0, 5, 1, "columns starting left of the picture"},
+      {36, -4, 36, 30, 1, 0, 6, 1, "columns running off the right and both ends"},
+      {3, 5, 3, 5, 1, 0, 4, 1, "lines of no length"},
+      {2, 4, 30, 4, 0, 1, 3, 1, "rows, rightwards"},
+      {30, 9, 2, 9, 0, -1, 5, 1, "rows, leftwards, upwards"},
+      {-5, 22, 50, 22, 0, 1, 4, 1, "rows cut at both sides and the bottom"},
+      {12, 3, 12, 18, 1, 0, 3, 3, "columns with a wide pen"},
+      {4, 10, 25, 10, 0, -1, 2, 2, "rows with a wide pen"},
+      {2, 2, 20, 14, 1, 0, 3, 1, "lines at an angle"},
+      {6, 1, 6, 22, 2, 0, 3, 1, "columns two apart"},
+      {0, 0, 0, 24, 1, 0, 0, 1, "no lines"},
+  };
+  TFont font;
+  font.Name = "Liberation Sans";
+  font.Size = 9;
+  font.Color = Navy;
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.Comment);
+    TQtBitmap whole(96, 96), oneByOne(96, 96);
+    for (TQtBitmap* bitmap : {&whole, &oneByOne}) {
+      TCanvas& canvas = bitmap->Canvas();
+      bitmap->SetSize(37, 24);
+      canvas.SetFont(font);
+      canvas.SetBrushColor(Cream);
+      canvas.FillRect({0, 0, 37, 24});
+      canvas.SetBrushColor(clWhite);
+      canvas.TextOut(14, 8, "Z1");  // a text cell in another colour than the background
+      canvas.SetPenWidth(1);
+      canvas.SetPenColor(Maroon);
+      canvas.MoveTo(7, 0);  // a column still gathered when the bar comes
+      canvas.LineTo(7, 24);
+      canvas.SetPenColor(clBlack);
+      canvas.SetPenWidth(row.PenWidth);
+    }
+    whole.Canvas().PenLines(row.X0, row.Y0, row.X1, row.Y1, row.Dx, row.Dy, row.Count);
+    for (int i = 0; i < row.Count; ++i) {
+      oneByOne.Canvas().MoveTo(row.X0 + i * row.Dx, row.Y0 + i * row.Dy);
+      oneByOne.Canvas().LineTo(row.X1 + i * row.Dx, row.Y1 + i * row.Dy);
+    }
+    EXPECT_EQ(whole.RasterCanvas().PenPos(), oneByOne.RasterCanvas().PenPos());
+    EXPECT_TRUE(whole.Image() == oneByOne.Image());
+  }
+}
+
 // A picture of `colours` colours in stripes, through the raster canvas.
 void Stripes(TQtBitmap& bitmap, int colours) {
   bitmap.SetSize(37, 11);
