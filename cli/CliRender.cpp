@@ -99,7 +99,7 @@ TOutcome SaveAtomically(const QString& fileName, const QByteArray& data, bool du
   }
   const QString problem = WriteFile(fileName, data, durable, refuseLinks);
   if (problem.isEmpty()) return {};
-  return TOutcome{ExitOutput, QStringLiteral("cannot write \"%1\": %2").arg(fileName, problem), DiskFull(problem)};
+  return TOutcome{ExitOutput, QStringLiteral("cannot write \"%1\": %2").arg(fileName, problem), DiskFull(problem.toLocal8Bit().toStdString())};
 }
 
 TRenderer::TRenderer(const TCliOptions& options) : FOptions(options) {
@@ -194,7 +194,7 @@ TOutcome TRenderer::WriteRaster(const QString& text, const QString& fileName, TO
   // Encoded here and saved like every other format: complete or not at all.
   const char* kind = format == TOutputFormat::Bmp ? "BMP" : "PNG";
   const TRasterPicture& picture = BitmapPicture(*bitmap);
-  const QByteArray encoded = format == TOutputFormat::Bmp ? EncodeBmp(picture) : EncodePng(picture);
+  const QByteArray encoded = ToQByteArray(format == TOutputFormat::Bmp ? EncodeBmp(picture) : EncodePng(picture));
   if (encoded.isEmpty()) return {ExitOutput, QStringLiteral("cannot encode the picture as %1").arg(QLatin1String(kind))};
   const TOutcome saved = SaveAtomically(fileName, encoded, FDurable, FRefuseLinks);
   if (saved.Code != ExitOk) return saved;
@@ -209,7 +209,7 @@ TOutcome TRenderer::WriteSvg(const QString& text, const QString& fileName) {
   std::unique_ptr<TBitmap> bitmap = FBarcode.GetBitmap();
   if (!FBarcode.LastRenderingDrewSymbol()) return NotDrawn(text);
   const auto& drawing = dynamic_cast<TSvgBitmap&>(*bitmap);
-  const TOutcome saved = SaveAtomically(fileName, zimbrel::WriteSvg(drawing), FDurable, FRefuseLinks);
+  const TOutcome saved = SaveAtomically(fileName, ToQByteArray(zimbrel::WriteSvg(drawing)), FDurable, FRefuseLinks);
   if (saved.Code != ExitOk || !FOptions.Verify) return saved;
   return VerifyImage(fileName, RenderToImage(drawing));
 }

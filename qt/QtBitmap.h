@@ -4,45 +4,36 @@
 #include <QString>
 
 #include "Platform.h"
-#include "RasterCanvas.h"
+#include "RasterBitmap.h"
 
 namespace zimbrel {
 
-// The engine's bitmap: a raster picture of palette indices at a given resolution. A QImage
-// is made only for a caller that asks for one (the window's preview, the clipboard).
-class TQtBitmap final : public TBitmap {
+// A raster picture as a 32-bit QImage carrying its resolution, for the window's preview and
+// the clipboard. Empty for an empty picture; raises EBarcodeTooLarge when it cannot be made.
+QImage PictureImage(const TRasterPicture& picture);
+
+// The core's raster bitmap with a QImage kept for callers that ask for one.
+class TQtBitmap final : public TRasterBitmap {
 public:
-  // Fonts are shared through the cache when one is given (not owned).
-  TQtBitmap(int dpiX, int dpiY, TTextCache* cache = nullptr);
-  ~TQtBitmap() override;
+  using TRasterBitmap::TRasterBitmap;
 
-  TCanvas& Canvas() override { return FCanvas; }
-  int Width() const override { return FPicture.Width; }
-  int Height() const override { return FPicture.Height; }
-  // Makes a new picture of that size, white, keeping the canvas' pen, brush, font and angle.
-  // A size of 0 (or less) on either axis gives an empty bitmap. Raises EBarcodeTooLarge when
-  // the picture cannot be allocated.
-  void SetSize(int width, int height) override;
-
-  // The picture as drawn so far.
-  const TRasterPicture& Picture();
   // The picture as a 32-bit QImage (empty when the bitmap has no size).
   const QImage& Image();
-  // Writes the picture as a BMP file, whatever the name's extension. The file appears
-  // complete or not at all; an existing file is replaced only by a finished one. Raises
-  // EFileError naming the file and the reason.
-  void SaveToFile(const QString& fileName);
+  using TRasterBitmap::SaveToFile;
+  void SaveToFile(const QString& fileName) { SaveToFile(fileName.toStdString()); }
 
-  TRasterCanvas& RasterCanvas() { return FCanvas; }
+protected:
+  void PictureReset() override { FImage = QImage(); }
 
 private:
-  TRasterPicture FPicture;
-  TRasterCanvas FCanvas;
   QImage FImage;
 };
 
-// The picture of a bitmap made by this platform; raises when the bitmap is of another kind.
-const TRasterPicture& BitmapPicture(TBitmap& bitmap);
-const QImage& BitmapImage(TBitmap& bitmap);
+class TSvgBitmap;
+// A recording for vector output as a picture, drawn as its bitmap would be.
+QImage RenderToImage(const TSvgBitmap& bitmap);
+
+// The picture of a raster bitmap as a QImage; raises when the bitmap is of another kind.
+QImage BitmapImage(TBitmap& bitmap);
 
 }  // namespace zimbrel
