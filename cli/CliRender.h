@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CliOptions.h"
+#include "Explain.h"
 #include "Platform.h"
 #include "QtPlatform.h"
 #include "QuorvBarcode.h"
@@ -49,11 +50,6 @@ struct TOutcome {
   bool DiskFull = false;  // the file system had no room: a batch stops there
 };
 
-// A token string as --explain writes it: tokens separated by single spaces, bytes outside
-// printable ASCII (and the backslash and the space) as \xNN, a row named by its value as #N.
-// Code 128 and GS1-128 tokens come named (StartB, CodeC, Shift, FNC1, FNC4, #check, Stop).
-std::string ExplainTokens(const std::vector<std::string>& tokens);
-std::string ExplainText(const std::string& bytes);
 
 class TRenderer {
 public:

@@ -12,7 +12,14 @@ constexpr double MaxFontPixels = 10000;
 
 }  // namespace
 
+#ifdef ZIMBREL_CORE_NEEDS_QT
+void EnsureFontSystem();  // FontSystemQt.cpp
+#endif
+
 std::shared_ptr<TFontTable> NewFontTable(const TFont& font, int dpiY) {
+#ifdef ZIMBREL_CORE_NEEDS_QT
+  EnsureFontSystem();
+#endif
   return std::make_shared<TFontTable>(ToQFont(font, dpiY), dpiY);  // until the FreeType table lands
 }
 
