@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <map>
 #include <thread>
+#include <utility>
 
 #include "Design.h"
 #include "HelpText.h"
@@ -120,9 +121,9 @@ std::string Suffix(const std::string& path) {
   return dot == std::string::npos ? std::string() : name.substr(dot + 1);
 }
 
-// Decodes UTF-8 into code points; a byte that is not UTF-8 becomes U+FFFD.
-std::vector<char32_t> CodePoints(const std::string& text) {
+std::vector<char32_t> CodePoints(const std::string& text, bool* valid = nullptr) {
   std::vector<char32_t> out;
+  if (valid != nullptr) *valid = true;
   for (std::size_t i = 0; i < text.size();) {
     const auto b = static_cast<unsigned char>(text[i]);
     int n = b < 0x80 ? 0 : (b >> 5) == 6 ? 1 : (b >> 4) == 14 ? 2 : (b >> 3) == 30 ? 3 : -1;
@@ -136,6 +137,7 @@ std::vector<char32_t> CodePoints(const std::string& text) {
     static constexpr char32_t Least[] = {0, 0x80, 0x800, 0x10000};
     if (ok && (c < Least[n] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))) ok = false;
     if (!ok) {
+      if (valid != nullptr) *valid = false;
       out.push_back(0xFFFD);
       ++i;
       continue;
@@ -182,6 +184,28 @@ std::string Printable(const std::vector<char32_t>& text) {
 }  // namespace
 
 std::string PrintableUtf8(const std::string& text) { return Printable(CodePoints(text)); }
+
+std::vector<char32_t> Utf8CodePoints(const std::string& text) { return CodePoints(text); }
+
+bool Utf8Valid(const std::string& text) {
+  bool valid = true;
+  CodePoints(text, &valid);
+  return valid;
+}
+
+bool IsFormatCharacter(char32_t c) {
+  // Unicode's format characters (category Cf): invisible, yet they change how text shows.
+  static constexpr std::pair<char32_t, char32_t> Ranges[] = {
+      {0xAD, 0xAD},         {0x600, 0x605},       {0x61C, 0x61C},       {0x6DD, 0x6DD},     {0x70F, 0x70F},
+      {0x890, 0x891},       {0x8E2, 0x8E2},       {0x180E, 0x180E},     {0x200B, 0x200F},   {0x202A, 0x202E},
+      {0x2060, 0x2064},     {0x2066, 0x206F},     {0xFEFF, 0xFEFF},     {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD},
+      {0x110CD, 0x110CD},   {0x13430, 0x1343F},   {0x1BCA0, 0x1BCA3},   {0x1D173, 0x1D17A}, {0xE0001, 0xE0001},
+      {0xE0020, 0xE007F},
+  };
+  for (const auto& [low, high] : Ranges)
+    if (c >= low && c <= high) return true;
+  return false;
+}
 
 std::string PrintableLatin1(const std::string& bytes) {
   std::vector<char32_t> text;

@@ -64,6 +64,11 @@ std::string ArgsFormatExtension(TArgsFormat format);
 // The text with control characters written as \xNN, for messages that echo input; UTF-8 in
 // and out (bytes that are not UTF-8 are shown as U+FFFD).
 std::string PrintableUtf8(const std::string& text);
+// UTF-8 decoded, a byte that is not UTF-8 as U+FFFD; whether it is all UTF-8.
+std::vector<char32_t> Utf8CodePoints(const std::string& text);
+bool Utf8Valid(const std::string& text);
+// Whether a character is one of Unicode's invisible format characters (category Cf).
+bool IsFormatCharacter(char32_t c);
 // Latin-1 bytes shown the same way.
 std::string PrintableLatin1(const std::string& bytes);
 // The Latin-1 bytes of UTF-8 text, or nothing when a character lies outside Latin-1.

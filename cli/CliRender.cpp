@@ -369,6 +369,7 @@ struct TBatchItem {
   QString Text;
   std::optional<std::string> TextBytes;
   QString Target;
+  std::vector<std::string> Warnings;  // what the engine accepted with a warning
   bool Done = false;  // false for a line left undrawn once the disk was full
 };
 
@@ -381,6 +382,7 @@ void RenderItems(TRenderer& renderer, std::vector<TBatchItem>& items, std::atomi
     if (item.Outcome.Code != ExitOk) continue;
     try {
       item.Outcome = renderer.Render(item.Text, item.TextBytes, item.Target, format);
+      if (item.Outcome.Code == ExitOk) item.Warnings = renderer.Component().LastWarnings();
     } catch (const std::exception& e) {
       item.Outcome = {ExitFailed, EngineMessage(e)};
     }
@@ -562,6 +564,8 @@ int RunBatch(const TCliOptions& options, std::FILE* err) {
       progress.Update(item.Number);
       if (item.Outcome.Code == ExitOk) {
         ++written;
+        for (const std::string& w : item.Warnings)
+          Report(err, progress, QStringLiteral("warning: line %1: %2").arg(item.Number).arg(QString::fromStdString(w)));
         continue;
       }
       // Lines drawn at once may all meet the full disk; the first one tells.

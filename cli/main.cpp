@@ -8,6 +8,7 @@
 
 #include "CliArgs.h"
 #include "CliModule.h"
+#include "CoreBatch.h"
 #include "CoreRender.h"
 
 using namespace zimbrel::cli;
@@ -46,7 +47,7 @@ int main(int argc, char** argv) {
     case TArgsOutcome::Run: break;
   }
   const TCliArgs& args = parsed.Args;
-  if (args.IsBatch()) return RunInQt(argc, argv);
+  if (args.IsBatch()) return RunCoreBatch(args, stderr);
 
   TCoreRenderer renderer(args);
   if (args.Format == TArgsFormat::None) {

@@ -51,6 +51,9 @@ case "$check" in
       /usr/share/doc/zimbrel/copyright /usr/share/doc/zimbrel/changelog.gz; do
       grep -qxF "$path" <<<"$listing" || { echo "missing: $path" >&2; missing=1; }
     done
+    # zimbrel-cli's Qt part, under the library folder where the program looks for it.
+    grep -qE '^/usr/lib/([a-z0-9_-]+/)?zimbrel/zimbrel-cli-qt\.so$' <<<"$listing" ||
+      { echo "missing: /usr/lib/.../zimbrel/zimbrel-cli-qt.so" >&2; missing=1; }
     [ "$missing" -eq 0 ] || fail "files missing from the package"
     # Each PNG icon is as large as the directory it sits in says, and shows a barcode that reads.
     for size in 48 128 256; do
