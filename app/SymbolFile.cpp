@@ -63,7 +63,7 @@ QByteArray SvgBytes(TQuorvBarcode& barcode, int dpi) {
     bitmap = barcode.GetBitmap();
   }
   if (!barcode.LastRenderingDrewSymbol()) throw EBarcodeError("The value gives no symbol to save");
-  return WriteSvg(dynamic_cast<TSvgBitmap&>(*bitmap));
+  return ToQByteArray(WriteSvg(dynamic_cast<TSvgBitmap&>(*bitmap)));
 }
 
 // The symbol printed into a scratch PDF file at a position (or, without one, at the printable

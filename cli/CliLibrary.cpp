@@ -1,22 +1,15 @@
 #include "CliLibrary.h"
 
-#include <pthread.h>
-#include <unistd.h>
-
-#include <QCoreApplication>
-#include <QGuiApplication>
-#include <QStringList>
-#include <csignal>
-#include <future>
-#include <mutex>
 #include <new>
-#include <thread>
 
-#include "CliOptions.h"
-#include "CliRender.h"
-#include "FileOutput.h"
-#include "QtBitmap.h"
+#include "CliArgs.h"
+#include "CoreRender.h"
+#include "Design.h"
+#include "ImageFiles.h"
+#include "RasterBitmap.h"
+#include "RasterPlatform.h"
 #include "SvgCanvas.h"
+#include "TextCache.h"
 
 namespace zimbrel {
 
@@ -36,107 +29,70 @@ constexpr std::string_view NotInMemory[] = {
     "o",    "output", "format", "batch",    "out-dir", "jobs", "explain", "verify",
     "help", "h",      "?",      "help-all", "version", "v",    "labels",  "list-layouts"};
 
-std::string Utf8(const QString& text) {
-  return text.toUtf8().toStdString();
-}
-QString FromUtf8(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-void QuietQtNotes(QtMsgType type, const QMessageLogContext&, const QString& message) {
-  if (type == QtCriticalMsg || type == QtFatalMsg)
-    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
-}
-
-// Fonts need a QGuiApplication. A program without one gets ours, on a thread of its own that
-// lives as long as the process: Qt's main thread must never end under it. It is never
-// deleted, since a program may call us until its very end.
-void StartQt() {
-  QCoreApplication* app = QCoreApplication::instance();
-  if (app != nullptr) {
-    if (qobject_cast<QGuiApplication*>(app) == nullptr)
-      throw ERenderError(ZIMBREL_ERROR_INTERNAL,
-                         "the program's Qt application is no QGuiApplication: fonts need one");
-    return;
-  }
-  std::promise<void> ready;
-  std::thread([&ready] {
-    sigset_t all;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, nullptr);  // the program's signals are for its own threads
-    static int argc = 3;
-    static char name[] = "zimbrel", platformOption[] = "-platform", offscreen[] = "offscreen";
-    static char* argv[] = {name, platformOption, offscreen, nullptr};
-    if (qEnvironmentVariableIsEmpty("ZIMBREL_QT_DEBUG")) qInstallMessageHandler(QuietQtNotes);
-    new QGuiApplication(argc, argv);
-    ready.set_value();
-    for (;;) pause();
-  }).detach();
-  ready.get_future().wait();
-}
-
-// What every rendering shares: the lock that keeps Qt to one drawing at a time, and the fonts
-// measured once for all of them.
-struct TSession {
-  std::mutex Lock;
-  TTextCache Fonts;
-};
-
-TSession& Session() {
-  static TSession* session = [] {
-    StartQt();
-    return new TSession;  // never deleted, like the application
-  }();
-  return *session;
+// The fonts every rendering of the process shares, measured once (the cache is locked; the
+// tables may be read by many threads at once).
+TTextCache& Fonts() {
+  static TTextCache* fonts = new TTextCache;  // never deleted: a program may call us until its end
+  return *fonts;
 }
 
 int LibraryCode(int exitCode) {
   switch (exitCode) {
-    case ExitUsage:
+    case CoreExitUsage:
       return ZIMBREL_ERROR_USAGE;
-    case ExitFailed:
-    case ExitOutput:
+    case CoreExitFailed:
+    case CoreExitOutput:
       return ZIMBREL_ERROR_RENDER;
     default:
       return ZIMBREL_ERROR_INTERNAL;
   }
 }
 
-std::string Render(std::string_view style, const QString& text, std::string_view format,
+// text is the command line's TEXT: UTF-8.
+std::string Render(std::string_view style, const std::string& text, std::string_view format,
                    const std::vector<std::pair<std::string, std::string>>& options,
                    std::vector<std::string>* warnings) {
-  QStringList arguments{QStringLiteral("zimbrel-cli")};
-  if (!style.empty()) arguments << QStringLiteral("--style=") + FromUtf8(style);
+  std::vector<std::string> arguments{"zimbrel-cli"};
+  if (!style.empty()) arguments.push_back("--style=" + std::string(style));
   for (const auto& [name, value] : options) {
     for (const std::string_view refused : NotInMemory)
       if (name == refused)
         throw ERenderError(ZIMBREL_ERROR_USAGE,
                            "--" + name + " does not go with rendering into memory");
     // "--name=value" keeps a value that starts with a dash a value.
-    arguments << QStringLiteral("--") + FromUtf8(name) +
-                     (value.empty() ? QString() : QStringLiteral("=") + FromUtf8(value));
+    arguments.push_back("--" + name + (value.empty() ? std::string() : "=" + value));
   }
-  arguments << QStringLiteral("--output=-") << QStringLiteral("--format=") + FromUtf8(format)
-            << QStringLiteral("--") << text;
-  const TParseOutcome parsed = ParseCommandLine(arguments);
-  if (parsed.Kind != TParseOutcome::Run)
-    throw ERenderError(ZIMBREL_ERROR_USAGE, Utf8(parsed.Message + QStringLiteral(" (see --help)")));
-
-  TSession& session = Session();
-  const std::lock_guard lock(session.Lock);
-  TRenderer renderer(parsed.Options);
-  renderer.SetTextCache(&session.Fonts);
-  QByteArray bytes;
+  arguments.push_back("--output=-");
+  arguments.push_back("--format=" + std::string(format));
+  arguments.push_back("--");
+  arguments.push_back(text);
+  const TArgsOutcome parsed = ParseArgs(arguments);
+  switch (parsed.Kind) {
+    case TArgsOutcome::Run: break;
+    case TArgsOutcome::UsageError: throw ERenderError(ZIMBREL_ERROR_USAGE, parsed.Message + " (see --help)");
+    case TArgsOutcome::NeedsQt:
+      if (parsed.Args.Format == TArgsFormat::Pdf || format == "pdf")
+        throw ERenderError(ZIMBREL_ERROR_USAGE,
+                           "the library draws bmp, png, svg and zpl; PDF is zimbrel-cli's (-o FILE.pdf)");
+      throw ERenderError(ZIMBREL_ERROR_USAGE,
+                         (parsed.Message.empty() ? std::string("this option is zimbrel-cli's own") : parsed.Message) +
+                             " (see --help)");
+    case TArgsOutcome::Help:
+    case TArgsOutcome::Version: throw ERenderError(ZIMBREL_ERROR_USAGE, "nothing to draw");
+  }
+  TCoreRenderer renderer(parsed.Args);
+  renderer.SetTextCache(&Fonts());
+  std::string bytes;
   std::vector<std::string> notes;
-  const TOutcome outcome = renderer.RenderBytes(parsed.Options.Text, parsed.Options.TextBytes,
-                                                parsed.Options.Format, bytes, &notes);
-  if (outcome.Code != ExitOk) throw ERenderError(LibraryCode(outcome.Code), Utf8(outcome.Message));
+  renderer.SetCapture(&bytes, &notes);
+  const TCoreOutcome outcome = renderer.Render(parsed.Args.Text, parsed.Args.TextBytes, "-", parsed.Args.Format);
+  if (outcome.Code != CoreExitOk) throw ERenderError(LibraryCode(outcome.Code), outcome.Message);
   if (warnings != nullptr) {
     warnings->insert(warnings->end(), notes.begin(), notes.end());
     const std::vector<std::string>& engine = renderer.Component().LastWarnings();
     warnings->insert(warnings->end(), engine.begin(), engine.end());
   }
-  return bytes.toStdString();
+  return bytes;
 }
 
 // Engine errors the renderer does not turn into an outcome, and memory, keep their message.
@@ -155,41 +111,51 @@ std::string Guarded(TCall&& call) {
   }
 }
 
+std::string Latin1ToUtf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (const char c : bytes) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x80) {
+      out += c;
+    } else {
+      out += static_cast<char>(0xC0 | (u >> 6));
+      out += static_cast<char>(0x80 | (u & 0x3F));
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string RenderToMemory(std::string_view style, std::string_view data, std::string_view format,
                            const std::vector<std::pair<std::string, std::string>>& options,
                            std::vector<std::string>* warnings) {
   // Latin-1 is the engine's bytes one to one: the parser turns the text back into the same bytes.
-  return Guarded([&] {
-    return Render(style, QString::fromLatin1(data.data(), static_cast<qsizetype>(data.size())),
-                  format, options, warnings);
-  });
+  return Guarded([&] { return Render(style, Latin1ToUtf8(data), format, options, warnings); });
 }
 
 std::string RenderTextToMemory(std::string_view style, std::string_view utf8Text,
                                std::string_view format,
                                const std::vector<std::pair<std::string, std::string>>& options,
                                std::vector<std::string>* warnings) {
-  return Guarded([&] { return Render(style, FromUtf8(utf8Text), format, options, warnings); });
+  return Guarded([&] { return Render(style, std::string(utf8Text), format, options, warnings); });
 }
 
 std::string RenderComponentToMemory(TQuorvBarcode& barcode, std::string_view format, int dpi) {
   return Guarded([&] {
-    const TOutputFormat kind = FormatFromName(FromUtf8(format));
-    if (kind != TOutputFormat::Png && kind != TOutputFormat::Bmp && kind != TOutputFormat::Svg)
+    const std::string kind(format);
+    if (kind != "png" && kind != "bmp" && kind != "svg")
       throw ERenderError(ZIMBREL_ERROR_USAGE,
-                         "the format must be png, bmp or svg, not \"" + std::string(format) + "\"");
+                         "the format must be png, bmp or svg, not \"" + kind + "\"");
     if (dpi < 1 || dpi > 10000)
       throw ERenderError(
           ZIMBREL_ERROR_USAGE,
           "the resolution must be from 1 to 10000 dots per inch, not " + std::to_string(dpi));
-    TSession& session = Session();
-    const std::lock_guard lock(session.Lock);
-    TCliPlatform platform;
-    platform.SetTextCache(&session.Fonts);
+    TRasterPlatform platform;
+    platform.SetTextCache(&Fonts());
     platform.SetDpi(dpi);
-    platform.SetVector(kind == TOutputFormat::Svg);
+    platform.SetVector(kind == "svg");
     struct TRestore {
       TQuorvBarcode& Barcode;
       TPlatform* Previous;
@@ -198,25 +164,16 @@ std::string RenderComponentToMemory(TQuorvBarcode& barcode, std::string_view for
     barcode.SetPlatform(&platform);
     const std::unique_ptr<TBitmap> bitmap = barcode.GetBitmap();
     if (!barcode.LastRenderingDrewSymbol()) {
-      const std::string& text = barcode.Text();
-      std::string message =
-          "cannot encode \"" +
-          Utf8(Printable(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())))) +
-          "\" as " + Utf8(StyleName(barcode.Style()));
+      std::string message = "cannot encode \"" + PrintableLatin1(barcode.Text()) + "\" as " +
+                            labels::StyleName(barcode.Style());
       if (!barcode.LastRefusal().empty()) message += ": " + barcode.LastRefusal();
       throw ERenderError(ZIMBREL_ERROR_RENDER, message);
     }
-    QByteArray bytes;
-    if (kind == TOutputFormat::Svg)
-      bytes = WriteSvg(dynamic_cast<const TSvgBitmap&>(*bitmap));
-    else if (kind == TOutputFormat::Bmp)
-      bytes = EncodeBmp(BitmapPicture(*bitmap));
-    else
-      bytes = EncodePng(BitmapPicture(*bitmap));
-    if (bytes.isEmpty())
-      throw ERenderError(ZIMBREL_ERROR_RENDER,
-                         "cannot encode the picture as " + std::string(format));
-    return bytes.toStdString();
+    const std::string bytes = kind == "svg"   ? WriteSvg(dynamic_cast<const TSvgBitmap&>(*bitmap))
+                              : kind == "bmp" ? EncodeBmp(BitmapPicture(*bitmap))
+                                              : EncodePng(BitmapPicture(*bitmap));
+    if (bytes.empty()) throw ERenderError(ZIMBREL_ERROR_RENDER, "cannot encode the picture as " + kind);
+    return bytes;
   });
 }
 

@@ -61,35 +61,6 @@ void TCliPlatform::ClearPdfOutput() {
   FPdf = false;
 }
 
-std::string ExplainText(const std::string& bytes) {
-  static const char Hex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(bytes.size());
-  for (const char ch : bytes) {
-    const auto b = static_cast<unsigned char>(ch);
-    if (b > 0x20 && b < 0x7F && b != '\\') {
-      out += ch;
-    } else {
-      out += "\\x";
-      out += Hex[b >> 4];
-      out += Hex[b & 0xF];
-    }
-  }
-  return out;
-}
-
-std::string ExplainTokens(const std::vector<std::string>& tokens) {
-  std::string out;
-  for (const std::string& token : tokens) {
-    if (!out.empty()) out += ' ';
-    if (token.size() == 2 && token[0] == Code128ValueToken)
-      out += '#' + std::to_string(static_cast<unsigned char>(token[1]));
-    else
-      out += ExplainText(token);
-  }
-  return out;
-}
-
 TOutcome SaveAtomically(const QString& fileName, const QByteArray& data, bool durable, bool refuseLinks) {
   if (fileName == QLatin1String("-")) {
     std::fflush(stdout);
@@ -99,7 +70,7 @@ TOutcome SaveAtomically(const QString& fileName, const QByteArray& data, bool du
   }
   const QString problem = WriteFile(fileName, data, durable, refuseLinks);
   if (problem.isEmpty()) return {};
-  return TOutcome{ExitOutput, QStringLiteral("cannot write \"%1\": %2").arg(fileName, problem), DiskFull(problem)};
+  return TOutcome{ExitOutput, QStringLiteral("cannot write \"%1\": %2").arg(fileName, problem), DiskFull(problem.toLocal8Bit().toStdString())};
 }
 
 TRenderer::TRenderer(const TCliOptions& options) : FOptions(options) {
@@ -186,24 +157,6 @@ TOutcome TRenderer::Render(const QString& text, const std::optional<std::string>
   }
 }
 
-TOutcome TRenderer::RenderBytes(const QString& text, const std::optional<std::string>& bytes, TOutputFormat format,
-                                QByteArray& out, std::vector<std::string>* notes) {
-  out.clear();
-  FCapture = &out;
-  FNotes = notes;
-  struct TReset {
-    TRenderer& R;
-    ~TReset() { R.FCapture = nullptr, R.FNotes = nullptr; }
-  } reset{*this};
-  return Render(text, bytes, QString(), format);
-}
-
-TOutcome TRenderer::Store(const QString& fileName, const QByteArray& data) {
-  if (FCapture == nullptr) return SaveAtomically(fileName, data, FDurable, FRefuseLinks);
-  *FCapture = data;
-  return {};
-}
-
 TOutcome TRenderer::WriteRaster(const QString& text, const QString& fileName, TOutputFormat format) {
   FPlatform.SetVector(false);
   FPlatform.SetDpi(FOptions.EffectiveDpi(format));
@@ -212,11 +165,11 @@ TOutcome TRenderer::WriteRaster(const QString& text, const QString& fileName, TO
   // Encoded here and saved like every other format: complete or not at all.
   const char* kind = format == TOutputFormat::Bmp ? "BMP" : "PNG";
   const TRasterPicture& picture = BitmapPicture(*bitmap);
-  const QByteArray encoded = format == TOutputFormat::Bmp ? EncodeBmp(picture) : EncodePng(picture);
+  const QByteArray encoded = ToQByteArray(format == TOutputFormat::Bmp ? EncodeBmp(picture) : EncodePng(picture));
   if (encoded.isEmpty()) return {ExitOutput, QStringLiteral("cannot encode the picture as %1").arg(QLatin1String(kind))};
-  const TOutcome saved = Store(fileName, encoded);
+  const TOutcome saved = SaveAtomically(fileName, encoded, FDurable, FRefuseLinks);
   if (saved.Code != ExitOk) return saved;
-  if (!FOptions.Verify || FCapture != nullptr) return {};
+  if (!FOptions.Verify) return {};
   const QImage written(fileName, kind);
   return VerifyImage(fileName, written);
 }
@@ -227,8 +180,8 @@ TOutcome TRenderer::WriteSvg(const QString& text, const QString& fileName) {
   std::unique_ptr<TBitmap> bitmap = FBarcode.GetBitmap();
   if (!FBarcode.LastRenderingDrewSymbol()) return NotDrawn(text);
   const auto& drawing = dynamic_cast<TSvgBitmap&>(*bitmap);
-  const TOutcome saved = Store(fileName, zimbrel::WriteSvg(drawing));
-  if (saved.Code != ExitOk || !FOptions.Verify || FCapture != nullptr) return saved;
+  const TOutcome saved = SaveAtomically(fileName, ToQByteArray(zimbrel::WriteSvg(drawing)), FDurable, FRefuseLinks);
+  if (saved.Code != ExitOk || !FOptions.Verify) return saved;
   return VerifyImage(fileName, RenderToImage(drawing));
 }
 
@@ -266,8 +219,8 @@ TOutcome TRenderer::WritePdf(const QString& text, const QString& fileName) {
   if (!PdfComplete(pdf))
     return {ExitOutput, QStringLiteral("cannot print the PDF completely: the scratch folder's disk may be full (%1)")
                             .arg(QDir::tempPath())};
-  const TOutcome saved = Store(fileName, pdf);
-  if (saved.Code != ExitOk || !FOptions.Verify || FCapture != nullptr) return saved;
+  const TOutcome saved = SaveAtomically(fileName, pdf, FDurable, FRefuseLinks);
+  if (saved.Code != ExitOk || !FOptions.Verify) return saved;
   return VerifyPdf(fileName, symbol);
 }
 
@@ -278,10 +231,7 @@ TOutcome TRenderer::WriteZpl(const QString& text, const QString& fileName) {
   FBarcode.SetDensity(density + static_cast<std::int32_t>(std::lround(FOptions.BarWidthMM * dpi / 25.4)));
   labels::TZplSettings settings;
   settings.Graphic = FOptions.ZplGraphic;
-  settings.Note = [this](const std::string& note) {
-    if (FNotes != nullptr) FNotes->push_back(note);
-    else std::fprintf(stderr, "zimbrel-cli: %s\n", note.c_str());
-  };
+  settings.Note = [](const std::string& note) { std::fprintf(stderr, "zimbrel-cli: %s\n", note.c_str()); };
   std::string zpl;
   try {
     zpl = labels::SymbolZpl(FBarcode, dpi, settings);
@@ -292,7 +242,6 @@ TOutcome TRenderer::WriteZpl(const QString& text, const QString& fileName) {
   FBarcode.SetDensity(density);
   if (zpl.empty()) return NotDrawn(text);
   const QByteArray bytes(zpl.data(), static_cast<qsizetype>(zpl.size()));
-  if (FCapture != nullptr) return Store(fileName, bytes);
   if (fileName == u"-") {
     if (std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout) !=
             static_cast<std::size_t>(bytes.size()) ||
@@ -300,7 +249,7 @@ TOutcome TRenderer::WriteZpl(const QString& text, const QString& fileName) {
       return {ExitOutput, QStringLiteral("cannot write standard output: %1").arg(QString::fromLocal8Bit(std::strerror(errno)))};
     return {};
   }
-  return Store(fileName, bytes);
+  return SaveAtomically(fileName, bytes, FDurable, FRefuseLinks);
 }
 
 TOutcome TRenderer::VerifyImage(const QString& fileName, const QImage& image) const {
@@ -420,6 +369,7 @@ struct TBatchItem {
   QString Text;
   std::optional<std::string> TextBytes;
   QString Target;
+  std::vector<std::string> Warnings;  // what the engine accepted with a warning
   bool Done = false;  // false for a line left undrawn once the disk was full
 };
 
@@ -432,6 +382,7 @@ void RenderItems(TRenderer& renderer, std::vector<TBatchItem>& items, std::atomi
     if (item.Outcome.Code != ExitOk) continue;
     try {
       item.Outcome = renderer.Render(item.Text, item.TextBytes, item.Target, format);
+      if (item.Outcome.Code == ExitOk) item.Warnings = renderer.Component().LastWarnings();
     } catch (const std::exception& e) {
       item.Outcome = {ExitFailed, EngineMessage(e)};
     }
@@ -613,6 +564,8 @@ int RunBatch(const TCliOptions& options, std::FILE* err) {
       progress.Update(item.Number);
       if (item.Outcome.Code == ExitOk) {
         ++written;
+        for (const std::string& w : item.Warnings)
+          Report(err, progress, QStringLiteral("warning: line %1: %2").arg(item.Number).arg(QString::fromStdString(w)));
         continue;
       }
       // Lines drawn at once may all meet the full disk; the first one tells.

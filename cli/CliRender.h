@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CliOptions.h"
+#include "Explain.h"
 #include "Platform.h"
 #include "QtPlatform.h"
 #include "QuorvBarcode.h"
@@ -49,11 +50,6 @@ struct TOutcome {
   bool DiskFull = false;  // the file system had no room: a batch stops there
 };
 
-// A token string as --explain writes it: tokens separated by single spaces, bytes outside
-// printable ASCII (and the backslash and the space) as \xNN, a row named by its value as #N.
-// Code 128 and GS1-128 tokens come named (StartB, CodeC, Shift, FNC1, FNC4, #check, Stop).
-std::string ExplainTokens(const std::vector<std::string>& tokens);
-std::string ExplainText(const std::string& bytes);
 
 class TRenderer {
 public:
@@ -62,10 +58,6 @@ public:
   // Draws the text into the file in that format, then reads it back when asked to.
   TOutcome Render(const QString& text, const std::optional<std::string>& bytes, const QString& fileName,
                   TOutputFormat format);
-  // The same drawing kept in memory: out holds the bytes Render would write, and the notes the
-  // ZPL writer makes go to notes instead of standard error. Nothing is read back.
-  TOutcome RenderBytes(const QString& text, const std::optional<std::string>& bytes, TOutputFormat format,
-                       QByteArray& out, std::vector<std::string>* notes = nullptr);
   // The three --explain lines for the text, from the encoding steps alone; Code is
   // ExitFailed when the text cannot be encoded.
   TOutcome Explain(const QString& text, const std::optional<std::string>& bytes, std::string& lines);
@@ -91,8 +83,6 @@ private:
   TOutcome WriteZpl(const QString& text, const QString& fileName);
   TOutcome VerifyImage(const QString& fileName, const QImage& image) const;
   TOutcome VerifyPdf(const QString& fileName, const TRect& symbol) const;
-  // Where finished bytes go: the file, or the caller's buffer while RenderBytes runs.
-  TOutcome Store(const QString& fileName, const QByteArray& data);
 
   const TCliOptions& FOptions;
   TCliPlatform FPlatform;
@@ -100,8 +90,6 @@ private:
   QPoint FPdfPageOffset;  // the printable area's corner on the page, in printer dots
   bool FDurable = true;
   bool FRefuseLinks = false;
-  QByteArray* FCapture = nullptr;          // set while RenderBytes runs
-  std::vector<std::string>* FNotes = nullptr;
 };
 
 // Writes a file completely or not at all. A durable save also waits until the data is on the

@@ -1,24 +1,21 @@
-// zimbrel-cli: draws barcode symbols from the command line, without a display.
-#include <QGuiApplication>
-
+// zimbrel-cli: draws barcode symbols from the command line, without a display. Bitmaps, SVG
+// and ZPL are drawn by the core alone; a command that needs Qt (PDF, --verify, labels) opens
+// the program's Qt module and hands it the whole command line.
 #include <cstdio>
-#include <memory>
+#include <exception>
+#include <string>
+#include <vector>
 
-#include "CliOptions.h"
-#include "CliRender.h"
-#include "LabelsCommand.h"
+#include "CliArgs.h"
+#include "CliModule.h"
+#include "CoreBatch.h"
+#include "CoreRender.h"
 
 using namespace zimbrel::cli;
 
 namespace {
 
-// Qt's own notes about the environment (no runtime directory and the like) are not the
-// user's concern; the program's errors are its own messages.
-void QuietQtNotes(QtMsgType type, const QMessageLogContext&, const QString& message) {
-  if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
-}
-
-void Fail(const QString& message) { std::fprintf(stderr, "zimbrel-cli: %s\n", message.toLocal8Bit().constData()); }
+void Fail(const std::string& message) { std::fprintf(stderr, "zimbrel-cli: %s\n", message.c_str()); }
 
 // What the engine accepted with a warning (a GS1 element without its companion): said on
 // standard error, the symbol still made.
@@ -26,56 +23,49 @@ void Warn(const zimbrel::TQuorvBarcode& barcode) {
   for (const std::string& w : barcode.LastWarnings()) std::fprintf(stderr, "zimbrel-cli: warning: %s\n", w.c_str());
 }
 
+int RunInQt(int argc, char** argv) {
+  TQtEntry entry = nullptr;
+  try {
+    entry = LoadQtModule();
+  } catch (const std::exception& e) {
+    Fail(e.what());
+    return CoreExitFailed;
+  }
+  return entry(argc, argv);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("ZIMBREL_QT_DEBUG")) qInstallMessageHandler(QuietQtNotes);
-  QCoreApplication::setApplicationName(QStringLiteral("zimbrel-cli"));
-  QCoreApplication::setApplicationVersion(QStringLiteral(ZIMBREL_VERSION));
-  // Help, the version, usage errors and --explain draw nothing: they start no GUI stack.
-  QStringList arguments;
-  for (int i = 0; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
-  const TParseOutcome parsed = ParseCommandLine(arguments);
-  const bool labels = parsed.Options.Labels && !parsed.Options.Labels->ListLayouts;
-  const bool draws = parsed.Kind == TParseOutcome::Run &&
-                     (parsed.Options.IsBatch() || parsed.Options.Format != TOutputFormat::None || labels);
-  // Fonts need a GUI application; the offscreen platform gives one without a display. It gets
-  // the program's name only: the command line is ours, and Qt would otherwise take options
-  // such as --style as its own.
-  int qtArgc = 1;
-  std::unique_ptr<QGuiApplication> app;
-  if (draws) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    app = std::make_unique<QGuiApplication>(qtArgc, argv);
-  }
-
+  const std::vector<std::string> arguments(argv, argv + argc);
+  const TArgsOutcome parsed = ParseArgs(arguments);
   switch (parsed.Kind) {
-    case TParseOutcome::Help: std::fputs(parsed.HelpText.toLocal8Bit().constData(), stdout); return ExitOk;
-    case TParseOutcome::Version: std::printf("zimbrel-cli %s\n", ZIMBREL_VERSION); return ExitOk;
-    case TParseOutcome::UsageError: Fail(parsed.Message + QStringLiteral(" (see --help)")); return ExitUsage;
-    case TParseOutcome::Run: break;
+    case TArgsOutcome::NeedsQt: return RunInQt(argc, argv);
+    case TArgsOutcome::Help: std::fputs(HelpText(arguments.empty() ? "zimbrel-cli" : arguments.front()).c_str(), stdout); return CoreExitOk;
+    case TArgsOutcome::Version: std::printf("zimbrel-cli %s\n", ZIMBREL_VERSION); return CoreExitOk;
+    case TArgsOutcome::UsageError: Fail(parsed.Message + " (see --help)"); return CoreExitUsage;
+    case TArgsOutcome::Run: break;
   }
-  const TCliOptions& options = parsed.Options;
-  if (options.Labels) return RunLabels(options, stdout, stderr);
-  if (options.IsBatch()) return RunBatch(options, stderr);
+  const TCliArgs& args = parsed.Args;
+  if (args.IsBatch()) return RunCoreBatch(args, stderr);
 
-  TRenderer renderer(options);
-  if (options.Format == TOutputFormat::None) {
+  TCoreRenderer renderer(args);
+  if (args.Format == TArgsFormat::None) {
     std::string lines;
-    const TOutcome explained = renderer.Explain(options.Text, options.TextBytes, lines);
-    if (explained.Code != ExitOk) {
+    const TCoreOutcome explained = renderer.Explain(args.Text, args.TextBytes, lines);
+    if (explained.Code != CoreExitOk) {
       Fail(explained.Message);
       return explained.Code;
     }
-    if (options.Explain) std::fputs(lines.c_str(), stdout);
+    if (args.Explain) std::fputs(lines.c_str(), stdout);
     Warn(renderer.Component());
-    return ExitOk;
+    return CoreExitOk;
   }
-  const TOutcome rendered = renderer.Render(options.Text, options.TextBytes, options.Output, options.Format);
-  // What was drawn is worth explaining even when writing or reading it back failed.
-  if (options.Explain && renderer.Component().LastRenderingDrewSymbol())
+  const TCoreOutcome rendered = renderer.Render(args.Text, args.TextBytes, args.Output, args.Format);
+  // What was drawn is worth explaining even when writing it failed.
+  if (args.Explain && renderer.Component().LastRenderingDrewSymbol())
     std::fputs(renderer.ExplainLastRendering().c_str(), stdout);
-  if (rendered.Code != ExitOk) Fail(rendered.Message);
+  if (rendered.Code != CoreExitOk) Fail(rendered.Message);
   else Warn(renderer.Component());
   return rendered.Code;
 }

@@ -6,7 +6,7 @@
 
 #include "CupsLibrary.h"
 #include "PdfDocument.h"
-#include "SafeFile.h"
+#include "SafeFileDevice.h"
 
 namespace zimbrel::labels {
 
@@ -108,7 +108,7 @@ TJobResult ExportWholeFile(const QString& fileName,
     return ELabelOutput(
         QStringLiteral("cannot write %1: %2").arg(Quoted(fileName), reason).toStdString());
   };
-  TSafeFile file(fileName, true);
+  TSafeFileDevice file(fileName, true);
   if (!file.Open()) throw failed(file.errorString());
   TJobResult result;
   try {

@@ -30,7 +30,7 @@ enum {
  *   style    the style as zimbrel-cli names it ("ean13", "code128", ...); NULL: zimbrel-cli's
  *            default style.
  *   data     the bytes to encode, size of them (any byte, NUL included); NULL only with size 0.
- *   format   "png", "bmp", "svg", "pdf" or "zpl".
+ *   format   "png", "bmp", "svg" or "zpl" (PDF is made by the zimbrel-cli program).
  *   options  NULL, or "key=value;key=value;flag" with zimbrel-cli's long option names without
  *            the dashes: "density=2;rotation=90;no-text;font=Liberation Sans". A backslash
  *            takes the next character as it is (write \; for a ";" in a value).

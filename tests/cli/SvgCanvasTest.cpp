@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "CliRender.h"
+#include "FileOutput.h"
 #include "QtBitmap.h"
 #include "SvgCanvas.h"
 
@@ -66,7 +67,7 @@ TEST(SvgCanvas, DocumentIsWellFormedForAnyText) {
   bc.SetText(std::string("A&<\"\x01\x00", 6));
   const auto recorded = bc.GetBitmap();
   ASSERT_TRUE(bc.LastRenderingDrewSymbol());
-  const QByteArray doc = WriteSvg(dynamic_cast<TSvgBitmap&>(*recorded));
+  const QByteArray doc = ToQByteArray(WriteSvg(dynamic_cast<TSvgBitmap&>(*recorded)));
   EXPECT_TRUE(doc.contains("A&amp;&lt;&quot;&#x2401;&#x2400;</text>")) << doc.toStdString();
   EXPECT_TRUE(doc.contains("viewBox=\"0 0 " + QByteArray::number(recorded->Width()) + ' ' +
                            QByteArray::number(recorded->Height()) + '"'));

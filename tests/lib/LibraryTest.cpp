@@ -301,13 +301,15 @@ TEST_F(LibraryTest, TextOutsideLatin1IsRefusedAsTheCommandLineRefusesIt) {
                             "png"));
 }
 
-// A PDF carries the time it was made, so it is compared by its shape: a whole document of the
-// command line's length.
-TEST_F(LibraryTest, PdfIsTheCommandLinesDocument) {
-  const std::string pdf = zimbrel::Render("ean13", "400638133393", "pdf", {{"density", "2"}});
-  EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
-  EXPECT_EQ(pdf.substr(pdf.size() - 6), "%%EOF\n");
-  EXPECT_EQ(pdf.size(), CliBytes("ean13", "400638133393", "pdf", {{"density", "2"}}).size());
+// PDF is made by the program's Qt part, which the library does not carry: refused, saying so.
+TEST_F(LibraryTest, PdfIsLeftToTheProgram) {
+  try {
+    zimbrel::Render("ean13", "400638133393", "pdf", {{"density", "2"}});
+    ADD_FAILURE() << "no error";
+  } catch (const zimbrel::ERenderError& e) {
+    EXPECT_EQ(e.Code(), ZIMBREL_ERROR_USAGE);
+    EXPECT_STREQ(e.what(), "the library draws bmp, png, svg and zpl; PDF is zimbrel-cli's (-o FILE.pdf)");
+  }
 }
 
 TEST_F(LibraryTest, WarningsComeBackInsteadOfGoingToStandardError) {

@@ -58,6 +58,9 @@ case "$check" in
       /usr/share/doc/zimbrel/copyright /usr/share/doc/zimbrel/changelog.gz; do
       grep -qxF "$path" <<<"$listing" || { echo "missing: $path" >&2; missing=1; }
     done
+    # zimbrel-cli's Qt part, under the library folder where the program looks for it.
+    grep -qE '^/usr/lib/([a-z0-9_-]+/)?zimbrel/zimbrel-cli-qt\.so$' <<<"$listing" ||
+      { echo "missing: /usr/lib/.../zimbrel/zimbrel-cli-qt.so" >&2; missing=1; }
     [ "$missing" -eq 0 ] || fail "files missing from the package"
     # Each PNG icon is as large as the directory it sits in says, and shows a barcode that reads.
     for size in 48 128 256; do
@@ -160,11 +163,14 @@ case "$check" in
     grep -qx "libzimbrel 0 libzimbrel0 (= $version)" <<<"$(dpkg-deb -I "$(sibling libzimbrel0)" shlibs)" ||
       fail "libzimbrel0 has no shlibs line for libzimbrel.so.0"
     for need in "libzimbrel-dev:libzimbrel0 (= $version)" "python3-zimbrel:libzimbrel0 (= $version)" \
-      "python3-zimbrel:python3 (>= " "libzimbrel0:libqt6gui6"; do
+      "python3-zimbrel:python3 (>= " "libzimbrel0:libfreetype6"; do
       package=${need%%:*}
       grep -qF "${need#*:}" <<<"$(dpkg-deb -f "$(sibling "$package")" Depends)" ||
         fail "$package does not depend on ${need#*:}"
     done
+    # The library draws without Qt.
+    ! grep -q "libqt6" <<<"$(dpkg-deb -f "$(sibling libzimbrel0)" Depends)" ||
+      fail "libzimbrel0 depends on Qt: $(dpkg-deb -f "$(sibling libzimbrel0)" Depends)"
     out="$work/library"
     rm -rf "$out" && mkdir -p "$out"
     "$root/usr/bin/zimbrel-cli" -s ean13 --density 2 400638133393 -o "$out/cli.png" || fail "zimbrel-cli could not render"

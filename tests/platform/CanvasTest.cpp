@@ -81,7 +81,7 @@ TEST(QtCanvas, PenLinesCoverTheStartAndLeaveOutTheEnd) {
     canvas.MoveTo(row.From.x(), row.From.y());
     canvas.LineTo(row.To.x(), row.To.y());
     EXPECT_TRUE(PaintedExactly(bitmap.Image(), row.Covered, Pen));
-    EXPECT_EQ(bitmap.RasterCanvas().PenPos(), row.To) << "the end point becomes the current position";
+    EXPECT_EQ(QPoint(bitmap.RasterCanvas().PenPos().X, bitmap.RasterCanvas().PenPos().Y), row.To) << "the end point becomes the current position";
   }
 }
 

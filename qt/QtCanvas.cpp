@@ -1,5 +1,7 @@
 #include "QtCanvas.h"
 
+#include "Rgb.h"
+
 #include <QImage>
 
 #include <QFontMetrics>
@@ -44,8 +46,7 @@ QColor SystemColor(unsigned index) {
 
 QColor ToQColor(TColor color) {
   if ((color >> 24) == 0x80) return SystemColor(color & 0xFFFFFF);
-  return QColor(static_cast<int>(ColorRed(color)), static_cast<int>(ColorGreen(color)),
-                static_cast<int>(ColorBlue(color)));
+  return QColor::fromRgb(ColorRgb(color));
 }
 
 QFont ToQFont(const TFont& font, int dpiY) {
@@ -71,29 +72,19 @@ const QRawFont& TQtCanvas::Raw() {
   return FRaw;
 }
 
+TRgb QtSystemColor(unsigned index) { return SystemColor(index).rgb() | 0xFF000000u; }
+
 TQtCanvas::TQtCanvas(int dpiX, int dpiY, TTextCache* widthCache)
     : FDpiX(dpiX), FDpiY(dpiY), FWidthCache(widthCache) {
   FontChanged();
 }
 
-std::shared_ptr<TFontTable> TTextCache::Table(const TFont& font, int dpiY) {
-  std::string key = font.Name;
-  key += '\0';
-  key += std::to_string(font.Size) + '/' + std::to_string(font.Style) + '/' + std::to_string(dpiY);
-  const std::lock_guard lock(FLock);
-  auto it = FTables.find(key);
-  if (it == FTables.end()) {
-    if (FTables.size() >= MaxFonts) FTables.clear();
-    it = FTables.emplace(std::move(key), std::make_shared<TFontTable>(font, dpiY)).first;
-  }
-  return it->second;
-}
 
 void TQtCanvas::EnsureFont() {
   if (!FFontDirty) return;
   FFontDirty = false;
   FTable = FWidthCache != nullptr ? FWidthCache->Table(FFont, FDpiY)
-                                  : std::make_shared<TFontTable>(FFont, FDpiY);
+                                  : NewFontTable(FFont, FDpiY);
   FRaw = QRawFont();
   FFontHeight = FTable->Height();
   FFontAscent = FTable->Ascent();

@@ -1,5 +1,9 @@
 #include "QtPlatform.h"
 
+#include "QtCanvas.h"
+#include "RasterBitmap.h"
+#include "Rgb.h"
+
 #include <QGuiApplication>
 #include <QPrinterInfo>
 #include <QScreen>
@@ -12,7 +16,8 @@ namespace {
 constexpr int DefaultScreenDpi = 96;
 }
 
-TQtPlatform::TQtPlatform() = default;
+// The raster canvas then draws system colours as the window shows them.
+TQtPlatform::TQtPlatform() { SetSystemColorSource(QtSystemColor); }
 TQtPlatform::~TQtPlatform() = default;
 
 int TQtPlatform::ScreenDpi(bool horizontal) {
@@ -25,7 +30,7 @@ int TQtPlatform::ScreenDpi(bool horizontal) {
 }
 
 std::unique_ptr<TBitmap> TQtPlatform::NewBitmap() {
-  return std::make_unique<TQtBitmap>(ScreenDpiX(), ScreenDpiY(), &FWidthCache);
+  return std::make_unique<TRasterBitmap>(ScreenDpiX(), ScreenDpiY(), &FWidthCache);
 }
 
 TPrinter* TQtPlatform::CurrentPrinter() {

@@ -1,15 +1,12 @@
 // A canvas that records the engine's drawing as rectangles and text, for vector output.
 #pragma once
 
-#include <QByteArray>
-#include <QImage>
-#include <QPoint>
-
 #include <string>
 #include <vector>
 
 #include "Platform.h"
-#include "QtCanvas.h"
+#include "RasterCanvas.h"
+#include "TextCache.h"
 
 namespace zimbrel {
 
@@ -21,7 +18,7 @@ struct TSvgItem {
   TRect Box;               // Rect: the area filled; Text: the reference point in Left/Top
                            // and the unturned cell's width and height in Right/Bottom
   int Ascent = 0;          // Text: the baseline's distance from the cell's top
-  QPoint From, To;         // Line: a slanted pen line (the engine draws none, but may)
+  TPoint From, To;         // Line: a slanted pen line (the engine draws none, but may)
   int PenWidth = 1;
   std::string Str;  // Text: Latin-1 bytes
   TFont Font;
@@ -42,7 +39,7 @@ public:
   void SetBrushColor(TColor color) override { FBrushColor = color; }
   void SetFont(const TFont& font) override { FMetrics.SetFont(font); }
   bool SetFontAngle(int tenthsOfDegree) override { return FMetrics.SetFontAngle(tenthsOfDegree); }
-  void MoveTo(int x, int y) override { FPos = QPoint(x, y); }
+  void MoveTo(int x, int y) override { FPos = {x, y}; }
   void LineTo(int x, int y) override;
   void FillRect(const TRect& rect) override;
   void SetTextAlign(unsigned) override {}
@@ -56,11 +53,11 @@ public:
 private:
   void AddRect(const TRect& rect, TColor color);
 
-  TQtCanvas FMetrics;  // font state and measuring only; it never draws
+  TRasterCanvas FMetrics;  // font state and measuring only; it never draws
   TColor FPenColor = clBlack;
   int FPenWidth = 1;
   TColor FBrushColor = clWhite;
-  QPoint FPos;
+  TPoint FPos;
   std::vector<TSvgItem> FItems;
 };
 
@@ -83,10 +80,12 @@ private:
 
 // Draws a recording onto another canvas, step by step.
 void Replay(const std::vector<TSvgItem>& items, TCanvas& target);
-// The recording as a picture, drawn by the same canvas as the bitmaps.
-QImage RenderToImage(const TSvgBitmap& bitmap);
+class TRasterBitmap;
+// The recording drawn onto a raster bitmap of the same resolution, by the same canvas as
+// every bitmap.
+void RenderToBitmap(const TSvgBitmap& bitmap, TRasterBitmap& target);
 // The recording as an SVG document whose user unit is one device pixel; its physical size
 // follows the resolution.
-QByteArray WriteSvg(const TSvgBitmap& bitmap);
+std::string WriteSvg(const TSvgBitmap& bitmap);
 
 }  // namespace zimbrel

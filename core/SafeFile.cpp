@@ -5,20 +5,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QFile>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <utility>
 
 namespace zimbrel {
 
 namespace {
 
-QString ErrnoText(int error) {
-  return QString::fromLocal8Bit(std::strerror(error));
-}
+std::string ErrnoText(int error) { return std::strerror(error); }
 
 // An unnamed file is given its name through /proc; without /proc the scratch name is used.
 bool CanLinkUnnamed() {
@@ -36,17 +35,23 @@ mode_t NewFileMode() {
   return mode;
 }
 
-QByteArray ScratchName(const QByteArray& dir, const QByteArray& target) {
+std::string ScratchName(const std::string& dir, const std::string& target) {
   static std::atomic<unsigned> counter{0};
-  const qsizetype slash = target.lastIndexOf('/');
-  return dir + "/." + target.mid(slash + 1) + '.' + QByteArray::number(::getpid()) + '.' +
-         QByteArray::number(counter++) + ".tmp";
+  const std::size_t slash = target.rfind('/');
+  return dir + "/." + target.substr(slash == std::string::npos ? 0 : slash + 1) + '.' + std::to_string(::getpid()) +
+         '.' + std::to_string(counter++) + ".tmp";
+}
+
+// The directory a path lies in.
+std::string DirOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
 }  // namespace
 
-TSafeFile::TSafeFile(const QString& fileName, bool durable, bool refuseLinks)
-    : FPath(QFile::encodeName(fileName)), FDurable(durable), FRefuseLinks(refuseLinks) {}
+TSafeFile::TSafeFile(std::string fileName, bool durable, bool refuseLinks)
+    : FPath(std::move(fileName)), FDurable(durable), FRefuseLinks(refuseLinks) {}
 
 TSafeFile::~TSafeFile() {
   Discard();
@@ -56,42 +61,43 @@ bool TSafeFile::Fail(int error) {
   return Fail(ErrnoText(error));
 }
 
-bool TSafeFile::Fail(const QString& reason) {
+bool TSafeFile::Fail(const std::string& reason) {
   Discard();
-  setErrorString(reason);
+  FError = reason;
   return false;
 }
 
 bool TSafeFile::Open() {
   Discard();
+  FError.clear();
   FWriteError = 0;
   FExisting = false;
   FTarget = FPath;
   struct stat info {};
-  if (::lstat(FPath.constData(), &info) == 0) {
+  if (::lstat(FPath.c_str(), &info) == 0) {
     if (S_ISLNK(info.st_mode)) {
-      if (FRefuseLinks) return Fail(QStringLiteral("it is a symbolic link; not replaced"));
-      if (::stat(FPath.constData(), &info) != 0) {
+      if (FRefuseLinks) return Fail("it is a symbolic link; not replaced");
+      if (::stat(FPath.c_str(), &info) != 0) {
         if (errno == ENOENT)
           return Fail(
-              QStringLiteral("it is a symbolic link to a file that does not exist; not followed"));
+              "it is a symbolic link to a file that does not exist; not followed");
         return Fail(errno);
       }
-      char* resolved = ::realpath(FPath.constData(), nullptr);
+      char* resolved = ::realpath(FPath.c_str(), nullptr);
       if (resolved == nullptr) return Fail(errno);
       FTarget = resolved;
       std::free(resolved);
     }
-    if (S_ISDIR(info.st_mode)) return Fail(QStringLiteral("it is a directory"));
+    if (S_ISDIR(info.st_mode)) return Fail("it is a directory");
     if (!S_ISREG(info.st_mode)) {
       // A device or a pipe cannot be replaced by a finished file: that would put a plain file
       // in place of the node. A pipe nobody reads is refused at once instead of waiting.
-      FFd = ::open(FPath.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      FFd = ::open(FPath.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
       if (FFd < 0) return Fail(errno);
       const int flags = ::fcntl(FFd, F_GETFL);
       if (flags >= 0) ::fcntl(FFd, F_SETFL, flags & ~O_NONBLOCK);
       FMode = TMode::Device;
-      return QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+      return true;
     }
     FExisting = true;
     FExistingMode = info.st_mode & 07777;
@@ -99,10 +105,9 @@ bool TSafeFile::Open() {
     return Fail(errno);
   }
 
-  const qsizetype slash = FTarget.lastIndexOf('/');
-  FDir = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : FTarget.left(slash);
+  FDir = DirOf(FTarget);
   if (CanLinkUnnamed()) {
-    FFd = ::open(FDir.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    FFd = ::open(FDir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (FFd >= 0)
       FMode = TMode::Unnamed;
     else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
@@ -112,7 +117,7 @@ bool TSafeFile::Open() {
     // A file system without unnamed files: a hidden scratch file beside the target.
     for (int attempt = 0; attempt < 100 && FFd < 0; ++attempt) {
       FScratch = ScratchName(FDir, FTarget);
-      FFd = ::open(FScratch.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+      FFd = ::open(FScratch.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
       if (FFd < 0 && errno != EEXIST) return Fail(errno);
     }
     if (FFd < 0) return Fail(EEXIST);
@@ -120,37 +125,39 @@ bool TSafeFile::Open() {
     if (!FExisting && ::fchmod(FFd, NewFileMode()) != 0) return Fail(errno);
   }
   if (FExisting && ::fchmod(FFd, FExistingMode) != 0) return Fail(errno);
-  return QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+  return true;
 }
 
-qint64 TSafeFile::writeData(const char* data, qint64 size) {
-  if (FFd < 0) return -1;
-  if (FWriteError != 0) return -1;
-  qint64 done = 0;
+bool TSafeFile::Write(const char* data, std::size_t size) {
+  if (FFd < 0) {
+    if (FError.empty()) FError = "the file is not open";
+    return false;
+  }
+  if (FWriteError != 0) return false;
+  std::size_t done = 0;
   while (done < size) {
-    const ssize_t n = ::write(FFd, data + done, static_cast<std::size_t>(size - done));
+    const ssize_t n = ::write(FFd, data + done, size - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       FWriteError = n < 0 ? errno : EIO;
-      setErrorString(ErrnoText(FWriteError));
-      return -1;
+      FError = ErrnoText(FWriteError);
+      return false;
     }
-    done += n;
+    done += static_cast<std::size_t>(n);
   }
-  return done;
+  return true;
 }
 
-bool TSafeFile::Replace(const QByteArray& from) {
-  if (::rename(from.constData(), FTarget.constData()) == 0) return true;
+bool TSafeFile::Replace(const std::string& from) {
+  if (::rename(from.c_str(), FTarget.c_str()) == 0) return true;
   const int error = errno;
-  ::unlink(from.constData());
+  ::unlink(from.c_str());
   return Fail(error);
 }
 
 bool TSafeFile::Commit() {
   if (FMode == TMode::None || FFd < 0) {
-    if (errorString().isEmpty() || errorString() == QLatin1String("Unknown error"))
-      setErrorString(QStringLiteral("the file is not open"));
+    if (FError.empty()) FError = "the file is not open";
     return false;
   }
   if (FWriteError != 0) return Fail(FWriteError);
@@ -158,7 +165,6 @@ bool TSafeFile::Commit() {
   if (FMode == TMode::Device) {
     FFd = -1;
     FMode = TMode::None;
-    QIODevice::close();
     if (::close(fd) != 0) return Fail(errno);
     return true;
   }
@@ -168,19 +174,18 @@ bool TSafeFile::Commit() {
     // Closed before it is named: some network file systems report a failed write only here.
     FFd = -1;
     if (::close(fd) != 0) return Fail(errno);
-    const QByteArray scratch = FScratch;
+    const std::string scratch = FScratch;
     FScratch.clear();
     FMode = TMode::None;
-    QIODevice::close();
     if (!FExisting) {
       // Never over a file that appeared meanwhile by another writer's hand: that one is whole
       // too, and it is replaced like an existing file.
-      if (::renameat2(AT_FDCWD, scratch.constData(), AT_FDCWD, FTarget.constData(),
+      if (::renameat2(AT_FDCWD, scratch.c_str(), AT_FDCWD, FTarget.c_str(),
                       RENAME_NOREPLACE) == 0)
         return true;
       if (errno != EEXIST && errno != EINVAL && errno != ENOSYS) {
         const int error = errno;
-        ::unlink(scratch.constData());
+        ::unlink(scratch.c_str());
         return Fail(error);
       }
     }
@@ -188,19 +193,19 @@ bool TSafeFile::Commit() {
   }
 
   // An unnamed file: a new name is linked to it directly, and fails if the name is taken.
-  const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
   bool linked = false;
   if (!FExisting) {
     linked =
-        ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, FTarget.constData(), AT_SYMLINK_FOLLOW) == 0;
+        ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, FTarget.c_str(), AT_SYMLINK_FOLLOW) == 0;
     if (!linked && errno != EEXIST) return Fail(errno);
   }
   if (!linked) {
     // Replacing: linked under a scratch name first, which then takes the target's name.
-    QByteArray scratch;
+    std::string scratch;
     for (int attempt = 0; attempt < 100 && !linked; ++attempt) {
       scratch = ScratchName(FDir, FTarget);
-      linked = ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, scratch.constData(),
+      linked = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, scratch.c_str(),
                         AT_SYMLINK_FOLLOW) == 0;
       if (!linked && errno != EEXIST) return Fail(errno);
     }
@@ -209,7 +214,6 @@ bool TSafeFile::Commit() {
   }
   FFd = -1;
   FMode = TMode::None;
-  QIODevice::close();
   ::close(fd);  // the data is written and named; a local file system reports nothing here
   return true;
 }
@@ -217,13 +221,12 @@ bool TSafeFile::Commit() {
 void TSafeFile::Discard() {
   if (FFd >= 0) ::close(FFd);
   FFd = -1;
-  if (FMode == TMode::Scratch && !FScratch.isEmpty()) ::unlink(FScratch.constData());
+  if (FMode == TMode::Scratch && !FScratch.empty()) ::unlink(FScratch.c_str());
   FScratch.clear();
   FMode = TMode::None;
-  if (isOpen()) QIODevice::close();
 }
 
-bool DiskFull(const QString& reason) {
+bool DiskFull(const std::string& reason) {
   return reason == ErrnoText(ENOSPC) || reason == ErrnoText(EDQUOT);
 }
 
@@ -247,21 +250,18 @@ bool WriteAll(int fd, const char* data, std::size_t size, int& error) {
 // unnamed file linked under the name. An existing plain file is replaced with the same data.
 // Returns false, with nothing left behind, when the general way must decide (a link, a device,
 // a directory, no unnamed files here); otherwise true with the outcome in `problem`.
-bool WriteQuickly(const QByteArray& path, const QByteArray& bytes, bool durable, QString& problem) {
+bool WriteQuickly(const std::string& path, std::string_view bytes, bool durable, std::string& problem) {
   if (!CanLinkUnnamed()) return false;
-  const qsizetype slash = path.lastIndexOf('/');
-  const QByteArray dir = slash < 0    ? QByteArray(".")
-                         : slash == 0 ? QByteArray("/")
-                                      : path.left(slash);
-  const int fd = ::open(dir.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  const std::string dir = DirOf(path);
+  const int fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
   if (fd < 0) return false;
-  const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
   int error = 0;
   bool done = false;
-  if (!WriteAll(fd, bytes.constData(), static_cast<std::size_t>(bytes.size()), error) ||
+  if (!WriteAll(fd, bytes.data(), bytes.size(), error) ||
       (durable && ::fsync(fd) != 0 && (error = errno, true))) {
     done = true;
-  } else if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, path.constData(), AT_SYMLINK_FOLLOW) ==
+  } else if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) ==
              0) {
     done = true;
   } else if (errno != EEXIST) {
@@ -270,16 +270,16 @@ bool WriteQuickly(const QByteArray& path, const QByteArray& bytes, bool durable,
   } else {
     // Taken: a plain file is replaced by this one, under a scratch name first.
     struct stat info {};
-    if (::lstat(path.constData(), &info) == 0 && S_ISREG(info.st_mode)) {
+    if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
       done = true;
-      const QByteArray scratch = ScratchName(dir, path);
+      const std::string scratch = ScratchName(dir, path);
       if (::fchmod(fd, info.st_mode & 07777) != 0 ||
-          ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, scratch.constData(), AT_SYMLINK_FOLLOW) !=
+          ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, scratch.c_str(), AT_SYMLINK_FOLLOW) !=
               0) {
         error = errno;
-      } else if (::rename(scratch.constData(), path.constData()) != 0) {
+      } else if (::rename(scratch.c_str(), path.c_str()) != 0) {
         error = errno;
-        ::unlink(scratch.constData());
+        ::unlink(scratch.c_str());
       }
     }
   }
@@ -290,18 +290,17 @@ bool WriteQuickly(const QByteArray& path, const QByteArray& bytes, bool durable,
 
 }  // namespace
 
-QString WriteFileSafely(const QString& fileName, const QByteArray& bytes, bool durable,
-                        bool refuseLinks) {
-  QString problem;
-  if (WriteQuickly(QFile::encodeName(fileName), bytes, durable, problem)) return problem;
+std::string WriteFileSafely(const std::string& fileName, std::string_view bytes, bool durable, bool refuseLinks) {
+  std::string problem;
+  if (WriteQuickly(fileName, bytes, durable, problem)) return problem;
   TSafeFile file(fileName, durable, refuseLinks);
-  if (!file.Open()) return file.errorString();
-  if (file.write(bytes) != bytes.size()) {
-    const QString reason = file.errorString();
+  if (!file.Open()) return file.ErrorString();
+  if (!file.Write(bytes.data(), bytes.size())) {
+    const std::string reason = file.ErrorString();
     file.Discard();
     return reason;
   }
-  if (!file.Commit()) return file.errorString();
+  if (!file.Commit()) return file.ErrorString();
   return {};
 }
 

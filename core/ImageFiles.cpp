@@ -1,178 +1,50 @@
-#include "FileOutput.h"
+#include "ImageFiles.h"
 
 #include "SafeFile.h"
-
-#include <QFile>
 
 #include <fcntl.h>
 #include <libdeflate.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
-
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cstdlib>
-#include <memory>
+#include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 namespace zimbrel {
 
-namespace {
-
-void Put16(QByteArray& out, std::uint16_t v) {
-  out.append(static_cast<char>(v & 0xFF));
-  out.append(static_cast<char>(v >> 8));
-}
-
-void Put32(QByteArray& out, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.append(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-
-}  // namespace
-
-QByteArray EncodeBmp(const QImage& source) {
-  if (source.isNull()) return {};
-  const QImage image = source.format() == QImage::Format_RGB32 ? source : source.convertToFormat(QImage::Format_RGB32);
-  const int width = image.width();
-  const int height = image.height();
-
-  // The colour table, while it stays small. RGB32 pixels always carry an opaque alpha.
-  std::vector<QRgb> colours;
-  bool tableFits = true;
-  for (int y = 0; y < height && tableFits; ++y) {
-    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-    QRgb last = line[0] + 1;  // no pixel of this row yet
-    for (int x = 0; x < width; ++x) {
-      const QRgb c = line[x];
-      if (c == last) continue;
-      last = c;
-      if (std::find(colours.begin(), colours.end(), c) != colours.end()) continue;
-      if (colours.size() == 256) {
-        tableFits = false;
-        break;
-      }
-      colours.push_back(c);
-    }
-  }
-  const int bits = !tableFits ? 24 : colours.size() <= 2 ? 1 : colours.size() <= 16 ? 4 : 8;
-  const std::uint32_t tableSize = bits == 24 ? 0 : (1u << bits);
-  const std::uint32_t rowBytes = ((static_cast<std::uint32_t>(width) * bits + 31) / 32) * 4;
-  const std::uint32_t offset = 14 + 40 + 4 * tableSize;
-  const std::uint32_t fileSize = offset + rowBytes * static_cast<std::uint32_t>(height);
-
-  QByteArray out;
-  out.reserve(static_cast<qsizetype>(fileSize));
-  out.append("BM", 2);
-  Put32(out, fileSize);
-  Put32(out, 0);
-  Put32(out, offset);
-  Put32(out, 40);
-  Put32(out, static_cast<std::uint32_t>(width));
-  Put32(out, static_cast<std::uint32_t>(height));  // positive: rows run bottom-up
-  Put16(out, 1);
-  Put16(out, static_cast<std::uint16_t>(bits));
-  Put32(out, 0);  // no compression
-  Put32(out, rowBytes * static_cast<std::uint32_t>(height));
-  Put32(out, static_cast<std::uint32_t>(std::max(image.dotsPerMeterX(), 0)));
-  Put32(out, static_cast<std::uint32_t>(std::max(image.dotsPerMeterY(), 0)));
-  Put32(out, tableSize);
-  Put32(out, 0);
-  for (std::uint32_t i = 0; i < tableSize; ++i) {
-    const QRgb c = i < colours.size() ? colours[i] : 0u;
-    out.append(static_cast<char>(qBlue(c)));
-    out.append(static_cast<char>(qGreen(c)));
-    out.append(static_cast<char>(qRed(c)));
-    out.append('\0');
-  }
-
-  QByteArray row(static_cast<qsizetype>(rowBytes), '\0');
-  for (int y = height - 1; y >= 0; --y) {
-    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-    auto* bytes = reinterpret_cast<unsigned char*>(row.data());
-    std::fill(bytes, bytes + rowBytes, 0);
-    if (bits == 24) {
-      for (int x = 0; x < width; ++x) {
-        bytes[3 * x] = static_cast<unsigned char>(qBlue(line[x]));
-        bytes[3 * x + 1] = static_cast<unsigned char>(qGreen(line[x]));
-        bytes[3 * x + 2] = static_cast<unsigned char>(qRed(line[x]));
-      }
-    } else if (bits == 1) {
-      // The usual case, two colours: eight pixels to a byte, set where the second colour is.
-      const QRgb first = colours[0];
-      int x = 0;
-      unsigned char* put = bytes;
-      for (; x + 8 <= width; x += 8) {
-        unsigned byte = 0;
-        for (int k = 0; k < 8; ++k) byte = (byte << 1) | static_cast<unsigned>(line[x + k] != first);
-        *put++ = static_cast<unsigned char>(byte);
-      }
-      if (x < width) {
-        unsigned byte = 0;
-        for (int k = 0; k < 8; ++k) byte = (byte << 1) | static_cast<unsigned>(x + k < width && line[x + k] != first);
-        *put = static_cast<unsigned char>(byte);
-      }
-    } else {
-      // Pixels are packed into a byte at a time; runs of one colour need no search.
-      unsigned acc = 0;
-      int filled = 0;
-      unsigned char* put = bytes;
-      QRgb last = colours[0];
-      unsigned index = 0;
-      for (int x = 0; x < width; ++x) {
-        const QRgb c = line[x];
-        if (c != last) {
-          index = static_cast<unsigned>(std::find(colours.begin(), colours.end(), c) - colours.begin());
-          last = c;
-        }
-        acc = (acc << bits) | index;
-        filled += bits;
-        if (filled == 8) {
-          *put++ = static_cast<unsigned char>(acc);
-          acc = 0;
-          filled = 0;
-        }
-      }
-      if (filled > 0) *put = static_cast<unsigned char>(acc << (8 - filled));
-    }
-    out.append(row);
-  }
-  return out;
-}
-
-QString WriteToDescriptor(int fd, const QByteArray& bytes) {
-  const char* data = bytes.constData();
-  qsizetype left = bytes.size();
+std::string WriteToDescriptor(int fd, std::string_view bytes) {
+  const char* data = bytes.data();
+  std::size_t left = bytes.size();
   while (left > 0) {
     const ssize_t n = ::write(fd, data, static_cast<std::size_t>(left));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return QString::fromLocal8Bit(std::strerror(n < 0 ? errno : EIO));
+    if (n <= 0) return std::strerror(n < 0 ? errno : EIO);
     data += n;
-    left -= n;
+    left -= static_cast<std::size_t>(n);
   }
   return {};
 }
 
-QString WriteToDevice(const QString& fileName, const QByteArray& bytes) {
-  const QByteArray path = QFile::encodeName(fileName);
-  const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return QString::fromLocal8Bit(std::strerror(errno));
+std::string WriteToDevice(const std::string& fileName, std::string_view bytes) {
+  const int fd = ::open(fileName.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::strerror(errno);
   // Once open, writing may wait for the reader like any pipe.
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  QString problem = WriteToDescriptor(fd, bytes);
-  if (::close(fd) != 0 && problem.isEmpty()) problem = QString::fromLocal8Bit(std::strerror(errno));
+  std::string problem = WriteToDescriptor(fd, bytes);
+  if (::close(fd) != 0 && problem.empty()) problem = std::strerror(errno);
   return problem;
 }
 
-}  // namespace zimbrel
-
-namespace zimbrel {
 
 namespace {
 
@@ -180,7 +52,7 @@ namespace {
 // them (the order the QImage encoder gives): index -> position in the file's table.
 struct TColourOrder {
   std::array<int, 256> Position;
-  std::vector<QRgb> Colours;
+  std::vector<TRgb> Colours;
 };
 
 TColourOrder ColoursPresent(const TRasterPicture& picture) {
@@ -199,7 +71,7 @@ TColourOrder ColoursPresent(const TRasterPicture& picture) {
       last = index;
       if (order.Position[static_cast<std::size_t>(index)] >= 0) continue;
       // Two palette entries may name one colour only if a caller set it twice; they share a slot.
-      const QRgb colour = picture.Palette[static_cast<std::size_t>(index)];
+      const TRgb colour = picture.Palette[static_cast<std::size_t>(index)];
       const auto found = std::find(order.Colours.begin(), order.Colours.end(), colour);
       order.Position[static_cast<std::size_t>(index)] = static_cast<int>(found - order.Colours.begin());
       if (found == order.Colours.end()) order.Colours.push_back(colour);
@@ -239,17 +111,16 @@ void PackRow(const std::uint8_t* row, int width, int bits, const std::array<int,
   }
 }
 
-void PutBig32(QByteArray& out, std::uint32_t v) {
-  for (int i = 3; i >= 0; --i) out.append(static_cast<char>((v >> (8 * i)) & 0xFF));
+void PutBig32(std::string& out, std::uint32_t v) {
+  for (int i = 3; i >= 0; --i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
 }
 
-void PutChunk(QByteArray& out, const char* type, const char* data, std::size_t size) {
+void PutChunk(std::string& out, const char* type, const char* data, std::size_t size) {
   PutBig32(out, static_cast<std::uint32_t>(size));
-  const qsizetype start = out.size();
+  const std::size_t start = out.size();
   out.append(type, 4);
-  out.append(data, static_cast<qsizetype>(size));
-  const std::uint32_t crc =
-      static_cast<std::uint32_t>(libdeflate_crc32(0, out.constData() + start, static_cast<std::size_t>(out.size() - start)));
+  if (size > 0) out.append(data, size);
+  const std::uint32_t crc = static_cast<std::uint32_t>(libdeflate_crc32(0, out.data() + start, out.size() - start));
   PutBig32(out, crc);
 }
 
@@ -266,7 +137,7 @@ libdeflate_compressor* Compressor() {
 
 }  // namespace
 
-QByteArray EncodeBmp(const TRasterPicture& picture) {
+std::string EncodeBmp(const TRasterPicture& picture) {
   if (picture.Empty()) return {};
   const TColourOrder order = ColoursPresent(picture);
   const std::size_t count = order.Colours.size();
@@ -277,7 +148,7 @@ QByteArray EncodeBmp(const TRasterPicture& picture) {
   const std::uint32_t fileSize = offset + rowBytes * static_cast<std::uint32_t>(picture.Height);
   const auto dotsPerMeter = [](int dpi) { return static_cast<std::uint32_t>(std::max(0L, std::lround(dpi / 0.0254))); };
 
-  QByteArray out(static_cast<qsizetype>(fileSize), '\0');
+  std::string out(fileSize, '\0');
   auto* p = reinterpret_cast<unsigned char*>(out.data());
   const auto put16 = [&p](std::uint32_t v) {
     *p++ = static_cast<unsigned char>(v & 0xFF);
@@ -304,10 +175,10 @@ QByteArray EncodeBmp(const TRasterPicture& picture) {
   put32(tableSize);
   put32(0);
   for (std::uint32_t i = 0; i < tableSize; ++i) {
-    const QRgb c = i < count ? order.Colours[i] : 0u;
-    *p++ = static_cast<unsigned char>(qBlue(c));
-    *p++ = static_cast<unsigned char>(qGreen(c));
-    *p++ = static_cast<unsigned char>(qRed(c));
+    const TRgb c = i < count ? order.Colours[i] : 0u;
+    *p++ = static_cast<unsigned char>(RgbBlue(c));
+    *p++ = static_cast<unsigned char>(RgbGreen(c));
+    *p++ = static_cast<unsigned char>(RgbRed(c));
     *p++ = 0;
   }
   const auto width = static_cast<std::size_t>(picture.Width);
@@ -321,7 +192,7 @@ QByteArray EncodeBmp(const TRasterPicture& picture) {
   return out;
 }
 
-QByteArray EncodePng(const TRasterPicture& picture) {
+std::string EncodePng(const TRasterPicture& picture) {
   if (picture.Empty()) return {};
   const TColourOrder order = ColoursPresent(picture);
   const std::size_t count = order.Colours.size();
@@ -344,40 +215,43 @@ QByteArray EncodePng(const TRasterPicture& picture) {
   const std::size_t packedSize = libdeflate_zlib_compress(compressor, raw.data(), rawSize, packed.data(), packed.size());
   if (packedSize == 0) return {};
 
-  QByteArray out;
-  out.reserve(static_cast<qsizetype>(packedSize + 128 + 3 * count));
+  std::string out;
+  out.reserve(packedSize + 128 + 3 * count);
   out.append("\x89PNG\r\n\x1a\n", 8);
-  QByteArray header;
+  std::string header;
   PutBig32(header, static_cast<std::uint32_t>(picture.Width));
   PutBig32(header, static_cast<std::uint32_t>(picture.Height));
-  header.append(static_cast<char>(bits));
-  header.append('\3');  // palette colours
-  header.append('\0');  // deflate
-  header.append('\0');  // standard filters
-  header.append('\0');  // not interlaced
-  PutChunk(out, "IHDR", header.constData(), static_cast<std::size_t>(header.size()));
-  QByteArray palette;
-  for (const QRgb c : order.Colours) {
-    palette.append(static_cast<char>(qRed(c)));
-    palette.append(static_cast<char>(qGreen(c)));
-    palette.append(static_cast<char>(qBlue(c)));
+  header.push_back(static_cast<char>(bits));
+  header.push_back('\3');  // palette colours
+  header.push_back('\0');  // deflate
+  header.push_back('\0');  // standard filters
+  header.push_back('\0');  // not interlaced
+  PutChunk(out, "IHDR", header.data(), header.size());
+  std::string palette;
+  for (const TRgb c : order.Colours) {
+    palette.push_back(static_cast<char>(RgbRed(c)));
+    palette.push_back(static_cast<char>(RgbGreen(c)));
+    palette.push_back(static_cast<char>(RgbBlue(c)));
   }
-  PutChunk(out, "PLTE", palette.constData(), static_cast<std::size_t>(palette.size()));
-  QByteArray physical;
+  PutChunk(out, "PLTE", palette.data(), palette.size());
+  std::string physical;
   PutBig32(physical, static_cast<std::uint32_t>(std::max(0L, std::lround(picture.DpiX / 0.0254))));
   PutBig32(physical, static_cast<std::uint32_t>(std::max(0L, std::lround(picture.DpiY / 0.0254))));
-  physical.append('\1');  // per metre
-  PutChunk(out, "pHYs", physical.constData(), static_cast<std::size_t>(physical.size()));
+  physical.push_back('\1');  // per metre
+  PutChunk(out, "pHYs", physical.data(), physical.size());
   PutChunk(out, "IDAT", packed.data(), packedSize);
   PutChunk(out, "IEND", nullptr, 0);
   return out;
 }
 
-bool PdfComplete(const QByteArray& bytes) {
-  return bytes.startsWith("%PDF-") && bytes.right(16).trimmed().endsWith("%%EOF");
+bool PdfComplete(std::string_view bytes) {
+  if (bytes.substr(0, 5) != "%PDF-") return false;
+  std::string_view tail = bytes.substr(bytes.size() > 16 ? bytes.size() - 16 : 0);
+  while (!tail.empty() && std::isspace(static_cast<unsigned char>(tail.back()))) tail.remove_suffix(1);
+  return tail.size() >= 5 && tail.substr(tail.size() - 5) == "%%EOF";
 }
 
-QString WriteFile(const QString& fileName, const QByteArray& bytes, bool durable, bool refuseLinks) {
+std::string WriteFile(const std::string& fileName, std::string_view bytes, bool durable, bool refuseLinks) {
   return WriteFileSafely(fileName, bytes, durable, refuseLinks);
 }
 

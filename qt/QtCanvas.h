@@ -8,6 +8,7 @@
 #include <QPoint>
 #include <QRect>
 
+#include <cstdint>
 #include <string>
 #include <memory>
 #include <mutex>
@@ -16,6 +17,8 @@
 #include <vector>
 
 #include "FontTable.h"
+#include "TextCache.h"
+#include "TextCell.h"
 #include "Platform.h"
 #include "Types.h"
 
@@ -32,29 +35,8 @@ QColor ToQColor(TColor color);
 // so measurement and drawing agree on every device, screen or not.
 QFont ToQFont(const TFont& font, int dpiY);
 
-// Where the unturned point (u, v) of a text cell drawn at (x, y) lands when the text is turned
-// by tenths of a degree counter-clockwise (0, 900, 1800, 2700).
-inline std::pair<long long, long long> TurnedCellPoint(int angle, int x, int y, long long u, long long v) {
-  switch (angle) {
-    case 900: return {x + v, y - u};
-    case 1800: return {x - u, y - v};
-    case 2700: return {x - v, y + u};
-    default: return {x + u, y + v};
-  }
-}
-
-// Font tables shared by the canvases of one platform (and by threads, which is why the
-// look-up is locked): every rendering makes a new bitmap and draws the same font.
-class TTextCache {
-public:
-  // The table of a font at a vertical resolution, made once.
-  std::shared_ptr<TFontTable> Table(const TFont& font, int dpiY);
-
-private:
-  static constexpr std::size_t MaxFonts = 64;
-  std::mutex FLock;
-  std::unordered_map<std::string, std::shared_ptr<TFontTable>> FTables;
-};
+// The application's palette as the source of system colours (see SetSystemColorSource).
+std::uint32_t QtSystemColor(unsigned index);
 
 // The engine's canvas over a QPainter. Drawing is aliased and in integer device pixels.
 // The canvas keeps its state (pen, brush, font, angle, position) whether or not a device is

@@ -1,8 +1,5 @@
 #pragma once
 
-#include <QPoint>
-#include <QRgb>
-
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -10,9 +7,16 @@
 
 #include "FontTable.h"
 #include "Platform.h"
-#include "QtCanvas.h"
+#include "Rgb.h"
+#include "TextCache.h"
 
 namespace zimbrel {
+
+struct TPoint {
+  int X = 0;
+  int Y = 0;
+  bool operator==(const TPoint&) const = default;
+};
 
 // A picture of one palette index a pixel: a symbol holds two or three colours, so a byte a
 // pixel is all it needs, a quarter of a 32-bit picture to allocate, fill and encode.
@@ -22,7 +26,7 @@ struct TRasterPicture {
   int DpiX = 96;
   int DpiY = 96;
   std::unique_ptr<std::uint8_t[]> Pixels;  // rows top-down, Width bytes each
-  std::vector<QRgb> Palette;               // the colours drawn, in the order first drawn
+  std::vector<TRgb> Palette;              // the colours drawn, in the order first drawn
 
   std::uint8_t* Row(int y) { return Pixels.get() + static_cast<std::size_t>(y) * static_cast<std::size_t>(Width); }
   const std::uint8_t* Row(int y) const {
@@ -31,7 +35,7 @@ struct TRasterPicture {
   bool Empty() const { return Width <= 0 || Height <= 0; }
 };
 
-// The engine's canvas over a raster picture, drawing as TQtCanvas draws on a QImage, pixel
+// The engine's canvas over a raster picture, drawing as the Qt canvas draws on an image, pixel
 // for pixel: pen lines exclude their end point, fills and text cells are opaque, text comes
 // from the font's table. A bar is a run of one-pixel pen lines; the lines are gathered and
 // laid down once per row, each row copied down where the rows below looked the same.
@@ -55,7 +59,7 @@ public:
   void SetBrushColor(TColor color) override;
   void SetFont(const TFont& font) override;
   bool SetFontAngle(int tenthsOfDegree) override;
-  void MoveTo(int x, int y) override { FPos = QPoint(x, y); }
+  void MoveTo(int x, int y) override { FPos = {x, y}; }
   void LineTo(int x, int y) override;
   void PenLines(int x0, int y0, int x1, int y1, int dx, int dy, int count) override;
   void FillRect(const TRect& rect) override;
@@ -69,7 +73,9 @@ public:
   TColor BrushColor() const { return FBrushColor; }
   const TFont& Font() const { return FFont; }
   int FontAngle() const { return FAngle; }
-  QPoint PenPos() const { return FPos; }
+  // The baseline's distance from the top of a text cell in the current font.
+  int FontAscent() { return Table().Ascent(); }
+  TPoint PenPos() const { return FPos; }
   unsigned TextAlign() const { return FTextAlign; }
 
 private:
@@ -80,7 +86,7 @@ private:
   };
   TFontTable& Table();
   // The palette index of a colour, added when new.
-  std::uint8_t Index(QRgb colour);
+  std::uint8_t Index(TRgb colour);
   // Makes the picture white where no fill has covered it yet.
   void Clear();
   void Fill(long long left, long long top, long long right, long long bottom, std::uint8_t index);
@@ -89,26 +95,25 @@ private:
   void Touched(long long left, long long top, long long right, long long bottom);
   // Whether the area is still as the last whole fill left it, every row the same.
   bool Untouched(int left, int top, int right, int bottom) const;
-  // Draws through QPainter onto a scratch picture and copies what it painted: for lines at an
-  // angle, which symbols never use.
-  template <typename TDraw>
-  void ThroughPainter(long long left, long long top, long long right, long long bottom, TDraw&& draw);
+  // A line at an angle, aliased, its end point left out; a wide pen covers the pixels whose
+  // centres lie within half its width of the line. Symbols never draw one.
+  void SlantedLine(long long x0, long long y0, long long x1, long long y1);
 
   TRasterPicture* FPicture = nullptr;
   bool FClearPending = false;
   int FDpiX;
   int FDpiY;
   TColor FPenColor = clBlack;
-  QRgb FPenRgb = 0xFF000000;
+  TRgb FPenRgb = 0xFF000000;
   int FPenWidth = 1;
   TColor FBrushColor = clWhite;
-  QRgb FBrushRgb = 0xFFFFFFFF;
+  TRgb FBrushRgb = 0xFFFFFFFF;
   TFont FFont;
-  QRgb FInkRgb = 0xFF000000;
+  TRgb FInkRgb = 0xFF000000;
   std::shared_ptr<TFontTable> FTable;  // follows the font lazily
   TTextCache* FCache;
   int FAngle = 0;
-  QPoint FPos;
+  TPoint FPos;
   unsigned FTextAlign = TA_LEFT | TA_TOP;
   std::vector<TSpan> FSpans;
   int FPenIndex = -1;  // the pen's palette index in this picture, once known

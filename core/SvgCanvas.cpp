@@ -4,19 +4,40 @@
 #include <algorithm>
 #include <cmath>
 
-#include "QtBitmap.h"
+#include <cstdint>
+#include <cstdio>
+
+#include "RasterBitmap.h"
+#include "Rgb.h"
 
 namespace zimbrel {
 
 namespace {
 
-QByteArray Number(double v) { return QByteArray::number(v, 'g', 10); }
+std::string Number(double v) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.10g", v);
+  return text;
+}
 
-QByteArray ColorAttr(TColor color) { return ToQColor(color).name(QColor::HexRgb).toLatin1(); }
+std::string Number(long long v) { return std::to_string(v); }
+std::string Number(int v) { return std::to_string(v); }
+
+std::string Hex(unsigned v) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%x", v);
+  return text;
+}
+
+std::string ColorAttr(TColor color) {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%06x", static_cast<unsigned>(ColorRgb(color) & 0xFFFFFFu));
+  return text;
+}
 
 // XML 1.0 allows no C0 control character, not even as a reference; they are shown as the
 // Unicode pictures of control characters instead.
-void AppendEscaped(QByteArray& out, const std::string& latin1) {
+void AppendEscaped(std::string& out, const std::string& latin1) {
   for (const char ch : latin1) {
     const auto b = static_cast<unsigned char>(ch);
     switch (b) {
@@ -26,10 +47,10 @@ void AppendEscaped(QByteArray& out, const std::string& latin1) {
       case '"': out += "&quot;"; continue;
       default: break;
     }
-    if (b < 0x20) out += "&#x" + QByteArray::number(0x2400 + b, 16) + ';';
+    if (b < 0x20) out += "&#x" + Hex(0x2400 + b) + ';';
     else if (b == 0x7F) out += "&#x2421;";
     else if (b < 0x80) out += static_cast<char>(b);
-    else out += "&#x" + QByteArray::number(b, 16) + ';';
+    else out += "&#x" + Hex(b) + ';';
   }
 }
 
@@ -63,13 +84,13 @@ void TSvgCanvas::AddRect(const TRect& r, TColor color) {
 }
 
 void TSvgCanvas::LineTo(int x, int y) {
-  const QPoint from = FPos;
-  FPos = QPoint(x, y);
+  const TPoint from = FPos;
+  FPos = {x, y};
   if (from == FPos) return;
   // The pixels the bitmap canvas covers: the end point left out, a wide pen straddling.
   const long long width = std::max(FPenWidth, 1);
   const long long before = (width - 1) / 2;
-  const long long x0 = from.x(), y0 = from.y();
+  const long long x0 = from.X, y0 = from.Y;
   auto narrow = [](long long v) { return static_cast<std::int32_t>(std::clamp<long long>(v, INT32_MIN, INT32_MAX)); };
   if (x0 == x) {
     const long long top = y > y0 ? y0 : static_cast<long long>(y) + 1;
@@ -122,8 +143,8 @@ void Replay(const std::vector<TSvgItem>& items, TCanvas& target) {
       case TSvgItem::Line:
         target.SetPenColor(item.Color);
         target.SetPenWidth(item.PenWidth);
-        target.MoveTo(item.From.x(), item.From.y());
-        target.LineTo(item.To.x(), item.To.y());
+        target.MoveTo(item.From.X, item.From.Y);
+        target.LineTo(item.To.X, item.To.Y);
         break;
       case TSvgItem::Text:
         target.SetFont(item.Font);
@@ -135,26 +156,23 @@ void Replay(const std::vector<TSvgItem>& items, TCanvas& target) {
   }
 }
 
-QImage RenderToImage(const TSvgBitmap& bitmap) {
-  const TSvgCanvas& recording = bitmap.Recording();
-  TQtBitmap picture(recording.DpiX(), recording.DpiY());
-  picture.SetSize(bitmap.Width(), bitmap.Height());
-  Replay(recording.Items(), picture.Canvas());
-  return picture.Image();
+void RenderToBitmap(const TSvgBitmap& bitmap, TRasterBitmap& target) {
+  target.SetSize(bitmap.Width(), bitmap.Height());
+  Replay(bitmap.Recording().Items(), target.Canvas());
 }
 
-QByteArray WriteSvg(const TSvgBitmap& bitmap) {
+std::string WriteSvg(const TSvgBitmap& bitmap) {
   const TSvgCanvas& recording = bitmap.Recording();
   const int w = bitmap.Width();
   const int h = bitmap.Height();
   const int dpi = recording.DpiX();
 
-  QByteArray out;
-  out.reserve(4096 + static_cast<qsizetype>(recording.Items().size()) * 80);
+  std::string out;
+  out.reserve(4096 + recording.Items().size() * 80);
   out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   out += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" + Number(w * 25.4 / dpi) +
-         "mm\" height=\"" + Number(h * 25.4 / recording.DpiY()) + "mm\" viewBox=\"0 0 " + QByteArray::number(w) +
-         ' ' + QByteArray::number(h) + "\" shape-rendering=\"crispEdges\">\n";
+         "mm\" height=\"" + Number(h * 25.4 / recording.DpiY()) + "mm\" viewBox=\"0 0 " + Number(w) +
+         ' ' + Number(h) + "\" shape-rendering=\"crispEdges\">\n";
   for (const TSvgItem& item : recording.Items()) {
     switch (item.Kind) {
       case TSvgItem::Rect: {
@@ -162,41 +180,42 @@ QByteArray WriteSvg(const TSvgBitmap& bitmap) {
         const long long left = std::max(item.Box.Left, 0), top = std::max(item.Box.Top, 0);
         const long long right = std::min(item.Box.Right, w), bottom = std::min(item.Box.Bottom, h);
         if (left >= right || top >= bottom) break;
-        out += "<rect x=\"" + QByteArray::number(left) + "\" y=\"" + QByteArray::number(top) + "\" width=\"" +
-               QByteArray::number(right - left) + "\" height=\"" + QByteArray::number(bottom - top) + "\" fill=\"" +
+        out += "<rect x=\"" + Number(left) + "\" y=\"" + Number(top) + "\" width=\"" +
+               Number(right - left) + "\" height=\"" + Number(bottom - top) + "\" fill=\"" +
                ColorAttr(item.Color) + "\"/>\n";
         break;
       }
       case TSvgItem::Line:
-        out += "<line x1=\"" + QByteArray::number(item.From.x()) + "\" y1=\"" + QByteArray::number(item.From.y()) +
-               "\" x2=\"" + QByteArray::number(item.To.x()) + "\" y2=\"" + QByteArray::number(item.To.y()) +
+        out += "<line x1=\"" + Number(item.From.X) + "\" y1=\"" + Number(item.From.Y) +
+               "\" x2=\"" + Number(item.To.X) + "\" y2=\"" + Number(item.To.Y) +
                "\" stroke=\"" + ColorAttr(item.Color) + "\" stroke-width=\"" +
-               QByteArray::number(std::max(item.PenWidth, 1)) + "\"/>\n";
+               Number(std::max(item.PenWidth, 1)) + "\"/>\n";
         break;
       case TSvgItem::Text: {
-        const QFont font = ToQFont(item.Font, recording.DpiY());
         const int cellWidth = item.Box.Right;
         const int cellHeight = item.Box.Bottom;
         if (cellWidth <= 0 || cellHeight <= 0) break;
         // The cell turns about its top-left pixel's centre, as on the bitmap.
         out += "<g transform=\"translate(" + Number(item.Box.Left + 0.5) + ' ' + Number(item.Box.Top + 0.5) +
                ") rotate(" + Number(-item.Angle / 10.0) + ") translate(-0.5 -0.5)\">";
-        out += "<rect width=\"" + QByteArray::number(cellWidth) + "\" height=\"" + QByteArray::number(cellHeight) +
+        out += "<rect width=\"" + Number(cellWidth) + "\" height=\"" + Number(cellHeight) +
                "\" fill=\"" + ColorAttr(item.Color) + "\"/>";
-        out += "<text x=\"0\" y=\"" + QByteArray::number(item.Ascent) + "\" font-family=\"";
+        out += "<text x=\"0\" y=\"" + Number(item.Ascent) + "\" font-family=\"";
         AppendEscaped(out, item.Font.Name);
-        out += "\" font-size=\"" + QByteArray::number(font.pixelSize()) + '"';
-        if (font.bold()) out += " font-weight=\"bold\"";
-        if (font.italic()) out += " font-style=\"italic\"";
-        if (font.underline() || font.strikeOut()) {
+        out += "\" font-size=\"" + Number(FontPixelSize(item.Font, recording.DpiY())) + '"';
+        const bool underline = (item.Font.Style & fsUnderline) != 0;
+        const bool strikeOut = (item.Font.Style & fsStrikeOut) != 0;
+        if ((item.Font.Style & fsBold) != 0) out += " font-weight=\"bold\"";
+        if ((item.Font.Style & fsItalic) != 0) out += " font-style=\"italic\"";
+        if (underline || strikeOut) {
           out += " text-decoration=\"";
-          out += font.underline() ? "underline" : "";
-          out += font.underline() && font.strikeOut() ? " " : "";
-          out += font.strikeOut() ? "line-through" : "";
+          out += underline ? "underline" : "";
+          out += underline && strikeOut ? " " : "";
+          out += strikeOut ? "line-through" : "";
           out += '"';
         }
         // The advance the bitmap measured, so a substitute font keeps the layout.
-        out += " textLength=\"" + QByteArray::number(cellWidth) + "\" lengthAdjust=\"spacingAndGlyphs\"";
+        out += " textLength=\"" + Number(cellWidth) + "\" lengthAdjust=\"spacingAndGlyphs\"";
         out += " fill=\"" + ColorAttr(item.Font.Color) + "\" xml:space=\"preserve\">";
         AppendEscaped(out, item.Str);
         out += "</text></g>\n";

@@ -1,20 +1,19 @@
 #pragma once
 
-#include <QImage>
-#include <QString>
+#include <string>
 
 #include "Platform.h"
 #include "RasterCanvas.h"
 
 namespace zimbrel {
 
-// The engine's bitmap: a raster picture of palette indices at a given resolution. A QImage
-// is made only for a caller that asks for one (the window's preview, the clipboard).
-class TQtBitmap final : public TBitmap {
+// The engine's bitmap: a raster picture of palette indices at a given resolution, drawn by
+// the raster canvas. The window, the command line and the library all draw through it.
+class TRasterBitmap : public TBitmap {
 public:
   // Fonts are shared through the cache when one is given (not owned).
-  TQtBitmap(int dpiX, int dpiY, TTextCache* cache = nullptr);
-  ~TQtBitmap() override;
+  TRasterBitmap(int dpiX, int dpiY, TTextCache* cache = nullptr);
+  ~TRasterBitmap() override;
 
   TCanvas& Canvas() override { return FCanvas; }
   int Width() const override { return FPicture.Width; }
@@ -26,23 +25,23 @@ public:
 
   // The picture as drawn so far.
   const TRasterPicture& Picture();
-  // The picture as a 32-bit QImage (empty when the bitmap has no size).
-  const QImage& Image();
   // Writes the picture as a BMP file, whatever the name's extension. The file appears
   // complete or not at all; an existing file is replaced only by a finished one. Raises
   // EFileError naming the file and the reason.
-  void SaveToFile(const QString& fileName);
+  void SaveToFile(const std::string& fileName);
 
   TRasterCanvas& RasterCanvas() { return FCanvas; }
+
+protected:
+  // Called whenever the picture is made anew, for a caller that keeps a copy of it.
+  virtual void PictureReset() {}
 
 private:
   TRasterPicture FPicture;
   TRasterCanvas FCanvas;
-  QImage FImage;
 };
 
-// The picture of a bitmap made by this platform; raises when the bitmap is of another kind.
+// The picture of a raster bitmap; raises when the bitmap is of another kind.
 const TRasterPicture& BitmapPicture(TBitmap& bitmap);
-const QImage& BitmapImage(TBitmap& bitmap);
 
 }  // namespace zimbrel

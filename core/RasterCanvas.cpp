@@ -1,12 +1,15 @@
 #include "RasterCanvas.h"
 
-#include <QImage>
-#include <QPainter>
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
+#include <vector>
+
+#include "TextCell.h"
 
 namespace zimbrel {
 
@@ -56,18 +59,18 @@ void TRasterCanvas::Flush() {
 
 void TRasterCanvas::SetPenColor(TColor color) {
   FPenColor = color;
-  FPenRgb = ToQColor(color).rgb();
+  FPenRgb = ColorRgb(color);
   FPenIndex = -1;
 }
 
 void TRasterCanvas::SetBrushColor(TColor color) {
   FBrushColor = color;
-  FBrushRgb = ToQColor(color).rgb();
+  FBrushRgb = ColorRgb(color);
 }
 
 void TRasterCanvas::SetFont(const TFont& font) {
   FAngle = 0;
-  FInkRgb = ToQColor(font.Color).rgb();
+  FInkRgb = ColorRgb(font.Color);
   if (font == FFont && FTable) return;
   FFont = font;
   FTable.reset();
@@ -82,14 +85,14 @@ bool TRasterCanvas::SetFontAngle(int tenthsOfDegree) {
 
 TFontTable& TRasterCanvas::Table() {
   if (!FTable) {
-    FInkRgb = ToQColor(FFont.Color).rgb();
-    FTable = FCache != nullptr ? FCache->Table(FFont, FDpiY) : std::make_shared<TFontTable>(FFont, FDpiY);
+    FInkRgb = ColorRgb(FFont.Color);
+    FTable = FCache != nullptr ? FCache->Table(FFont, FDpiY) : NewFontTable(FFont, FDpiY);
   }
   return *FTable;
 }
 
-std::uint8_t TRasterCanvas::Index(QRgb colour) {
-  std::vector<QRgb>& palette = FPicture->Palette;
+std::uint8_t TRasterCanvas::Index(TRgb colour) {
+  std::vector<TRgb>& palette = FPicture->Palette;
   for (std::size_t i = 0; i < palette.size(); ++i)
     if (palette[i] == colour) return static_cast<std::uint8_t>(i);
   if (palette.size() == 256) throw EBarcodeError("A bitmap holds at most 256 colours");
@@ -101,7 +104,7 @@ void TRasterCanvas::Clear() {
   if (!FClearPending) return;
   FClearPending = false;
   FTouched.clear();
-  const std::uint8_t white = Index(qRgb(255, 255, 255));
+  const std::uint8_t white = Index(MakeRgb(255, 255, 255));
   FWholeIndex = white;
   std::memset(FPicture->Pixels.get(), white,
               static_cast<std::size_t>(FPicture->Width) * static_cast<std::size_t>(FPicture->Height));
@@ -143,12 +146,12 @@ void TRasterCanvas::FillRect(const TRect& rect) {
 }
 
 void TRasterCanvas::LineTo(int x, int y) {
-  const QPoint from = FPos;
-  FPos = QPoint(x, y);
+  const TPoint from = FPos;
+  FPos = {x, y};
   if (from == FPos || FPicture == nullptr) return;
   const long long width = std::max(FPenWidth, 1);
   const long long before = (width - 1) / 2;  // a wide pen straddles the line
-  const long long x0 = from.x(), y0 = from.y(), x1 = x, y1 = y;
+  const long long x0 = from.X, y0 = from.Y, x1 = x, y1 = y;
   if (x0 == x1) {
     // Rows y0 up to y1, the end row left out, in either direction.
     const long long top = std::max(y1 > y0 ? y0 : y1 + 1, 0LL);
@@ -175,16 +178,7 @@ void TRasterCanvas::LineTo(int x, int y) {
     Fill(left, y0 - before, right, y0 - before + width, static_cast<std::uint8_t>(FPenIndex));
     return;
   }
-  const QRgb colour = FPenRgb;
-  const int penWidth = FPenWidth;
-  ThroughPainter(std::min(x0, x1) - width, std::min(y0, y1) - width, std::max(x0, x1) + width + 1,
-                 std::max(y0, y1) + width + 1, [&](QPainter& painter, const QPoint& shift) {
-                   painter.setRenderHint(QPainter::Antialiasing, false);
-                   // A flat cap makes Qt's aliased line leave its last pixel out, as for the
-                   // straight lines.
-                   painter.setPen(QPen(QColor::fromRgb(colour), penWidth <= 1 ? 0 : penWidth, Qt::SolidLine, Qt::FlatCap));
-                   painter.drawLine(from - shift, QPoint(x, y) - shift);
-                 });
+  SlantedLine(x0, y0, x1, y1);
 }
 
 void TRasterCanvas::PenLines(int x0, int y0, int x1, int y1, int dx, int dy, int count) {
@@ -198,7 +192,7 @@ void TRasterCanvas::PenLines(int x0, int y0, int x1, int y1, int dx, int dy, int
   // Neighbouring lines of one colour: their pixels together are one block, laid down as the
   // lines one by one would lay them.
   const long long last = static_cast<long long>(count - 1);
-  FPos = QPoint(static_cast<int>(x1 + last * dx), static_cast<int>(y1 + last * dy));
+  FPos = {static_cast<int>(x1 + last * dx), static_cast<int>(y1 + last * dy)};
   const long long width = std::max(FPenWidth, 1);
   const long long before = (width - 1) / 2;
   if (columns) {
@@ -230,28 +224,49 @@ void TRasterCanvas::PenLines(int x0, int y0, int x1, int y1, int dx, int dy, int
   Fill(left, first - before, right, end - 1 - before + width, static_cast<std::uint8_t>(FPenIndex));
 }
 
-template <typename TDraw>
-void TRasterCanvas::ThroughPainter(long long left, long long top, long long right, long long bottom, TDraw&& draw) {
-  left = std::max(left, 0LL);
-  top = std::max(top, 0LL);
-  right = std::min(right, static_cast<long long>(FPicture->Width));
-  bottom = std::min(bottom, static_cast<long long>(FPicture->Height));
+void TRasterCanvas::SlantedLine(long long x0, long long y0, long long x1, long long y1) {
+  const std::uint8_t index = Index(FPenRgb);
+  const long long width = std::max(FPenWidth, 1);
+  const long long pictureWidth = FPicture->Width, pictureHeight = FPicture->Height;
+  const auto plot = [&](long long px, long long py) {
+    if (px >= 0 && py >= 0 && px < pictureWidth && py < pictureHeight) FPicture->Row(static_cast<int>(py))[px] = index;
+  };
+  const long long left = std::max(std::min(x0, x1) - width, 0LL), top = std::max(std::min(y0, y1) - width, 0LL);
+  const long long right = std::min(std::max(x0, x1) + width + 1, pictureWidth);
+  const long long bottom = std::min(std::max(y0, y1) + width + 1, pictureHeight);
   if (left >= right || top >= bottom) return;
-  QImage scratch(static_cast<int>(right - left), static_cast<int>(bottom - top), QImage::Format_ARGB32);
-  if (scratch.isNull()) return;
   Touched(left, top, right, bottom);
-  scratch.fill(Qt::transparent);
-  {
-    QPainter painter(&scratch);
-    draw(painter, QPoint(static_cast<int>(left), static_cast<int>(top)));
+  if (width == 1) {
+    // One pixel a step along the longer axis, the other axis taken where the line passes the
+    // middle of the step; the end point is left out, as for straight lines.
+    const long long dx = x1 - x0, dy = y1 - y0;
+    const long long major = std::max(std::llabs(dx), std::llabs(dy));
+    const bool wide = std::llabs(dx) >= std::llabs(dy);
+    const long long minor = wide ? std::llabs(dy) : std::llabs(dx);
+    const long long sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
+    for (long long i = 0; i < major; ++i) {
+      const long long off = (2 * i + 1) * minor / (2 * major);
+      if (wide) plot(x0 + sx * i, y0 + sy * off);
+      else plot(x0 + sx * off, y0 + sy * i);
+    }
+    return;
   }
-  for (int y = 0; y < scratch.height(); ++y) {
-    const auto* line = reinterpret_cast<const QRgb*>(scratch.constScanLine(y));
-    std::uint8_t* row = FPicture->Row(static_cast<int>(top) + y) + left;
-    for (int x = 0; x < scratch.width(); ++x)
-      if (qAlpha(line[x]) != 0) row[x] = Index(line[x] | 0xFF000000u);
+  // A wide pen with flat caps: the pixels whose centres lie within half the width of the
+  // line, from its start up to (not including) its end.
+  const double lx = static_cast<double>(x1 - x0), ly = static_cast<double>(y1 - y0);
+  const double length = std::sqrt(lx * lx + ly * ly);
+  const double half = static_cast<double>(width) / 2.0;
+  for (long long py = top; py < bottom; ++py) {
+    for (long long px = left; px < right; ++px) {
+      // The pen's area is measured at the pixel's centre, half a pixel from its corner.
+      const double ux = static_cast<double>(px - x0) + 0.5, uy = static_cast<double>(py - y0) + 0.5;
+      const double along = (ux * lx + uy * ly) / length;
+      const double across = (ux * ly - uy * lx) / length;
+      if (along >= 0 && along < length && std::fabs(across) < half) plot(px, py);
+    }
   }
 }
+
 
 void TRasterCanvas::FlushSpans() {
   if (FSpans.empty()) return;
@@ -331,6 +346,7 @@ void TRasterCanvas::TextOut(int x, int y, const std::string& text) {
   const long long cellLeft = std::min(ax, bx), cellTop = std::min(ay, by);
   const long long cellRight = std::max(ax, bx) + 1, cellBottom = std::max(ay, by) + 1;
   Fill(cellLeft, cellTop, cellRight, cellBottom, Index(FBrushRgb));
+  if (!table.Valid()) return;
 
   const std::uint8_t ink = Index(FInkRgb);
   const int ascent = table.Ascent();
