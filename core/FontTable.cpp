@@ -472,30 +472,14 @@ TFontTable::TFontTable(const TFont& font, int dpiY) : FState(std::make_unique<TS
   FAscent = FixedToInt(ascent);
   FHeight = FAscent + FixedToInt(descent);
 
-  // Every byte's glyph through the Unicode map (Latin-1 is its first 256 code points) and its
-  // hinted advance, whole pixels.
-  std::unordered_map<FT_UInt, int> advanceOf;
+  // Every byte's glyph through the Unicode map (Latin-1 is its first 256 code points); the
+  // advances follow on first use.
   std::unordered_map<FT_UInt, std::vector<unsigned char>> codesOf;
   for (int c = 0; c < 256; ++c) {
     FT_UInt glyph = FT_Get_Char_Index(face, static_cast<FT_ULong>(c));
     if (glyph == 0 && (c == 0xA0 || c == 0x09)) glyph = FT_Get_Char_Index(face, 0x20);
     FIndex[static_cast<std::size_t>(c)] = glyph;
     codesOf[glyph].push_back(static_cast<unsigned char>(c));
-    auto it = advanceOf.find(glyph);
-    if (it == advanceOf.end()) {
-      int advance = 0;
-      if (FPixelSize > MaxBitmapGlyphPixels) {
-        // Outlines filled as they are: the advances are the unhinted ones, rounded.
-        if (FT_Load_Glyph(face, glyph, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP | FT_LOAD_IGNORE_GLOBAL_ADVANCE_WIDTH) == 0) {
-          if (FState->Embolden) FT_GlyphSlot_Embolden(face->glyph);
-          advance = static_cast<int>(FixedRound(face->glyph->advance.x) >> 6);
-        }
-      } else if (LoadGlyph(face, glyph, FState->Embolden, FState->Oblique)) {
-        advance = static_cast<int>(FixedRound(face->glyph->advance.x) >> 6);
-      }
-      it = advanceOf.emplace(glyph, advance).first;
-    }
-    FAdvance[static_cast<std::size_t>(c)] = it->second;
   }
 
   // Kerning as Qt applies it to laid-out text without shaping: the horizontal pairs of the
@@ -576,12 +560,38 @@ int TFontTable::Kerning(unsigned char left, unsigned char right) const {
   return it != FKerning.end() && it->first == key ? it->second : 0;
 }
 
+int TFontTable::LoadAdvance(unsigned char c) const {
+  const std::lock_guard lock(FDrawing);
+  if (FAdvanceKnown[c].load(std::memory_order_relaxed)) return FAdvance[c];
+  int advance = 0;
+  if (FValid && FState) {
+    const std::lock_guard freeType(FreeType().Lock);
+    FT_Face face = FState->Face->Face;
+    const FT_UInt glyph = FIndex[c];
+    // The hinted advance in whole pixels; outlines filled as they are (large sizes) take the
+    // unhinted one, rounded.
+    if (FT_Activate_Size(FState->Size) != 0) {
+      advance = 0;
+    } else if (FPixelSize > MaxBitmapGlyphPixels) {
+      if (FT_Load_Glyph(face, glyph, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP | FT_LOAD_IGNORE_GLOBAL_ADVANCE_WIDTH) == 0) {
+        if (FState->Embolden) FT_GlyphSlot_Embolden(face->glyph);
+        advance = static_cast<int>(FixedRound(face->glyph->advance.x) >> 6);
+      }
+    } else if (LoadGlyph(face, glyph, FState->Embolden, FState->Oblique)) {
+      advance = static_cast<int>(FixedRound(face->glyph->advance.x) >> 6);
+    }
+  }
+  FAdvance[c] = advance;
+  FAdvanceKnown[c].store(true, std::memory_order_release);
+  return advance;
+}
+
 int TFontTable::Width(std::string_view text) const {
   if (!FValid) return 0;
   long x = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
-    x += FAdvance[c];
+    x += Advance(c);
     if (i + 1 < text.size() && FKernsFrom[c]) x += Kerning(c, static_cast<unsigned char>(text[i + 1]));
   }
   return static_cast<int>(std::clamp<long>(x, 0, MaxFontPixels * 1000L));
@@ -709,7 +719,10 @@ void TFontTable::Draw(unsigned char c, TGlyph& mask) {
 }
 
 void TFontTable::Complete() {
-  for (int c = 0; c < 256; ++c) Glyph(static_cast<unsigned char>(c));
+  for (int c = 0; c < 256; ++c) {
+    Glyph(static_cast<unsigned char>(c));
+    Advance(static_cast<unsigned char>(c));
+  }
 }
 
 }  // namespace zimbrel

@@ -93,12 +93,14 @@ public:
     for (std::size_t i = 0; i < text.size(); ++i) {
       const auto c = static_cast<unsigned char>(text[i]);
       put(c, x);
-      x += FAdvance[c];
+      x += Advance(c);
       if (i + 1 < text.size() && FKernsFrom[c]) x += Kerning(c, static_cast<unsigned char>(text[i + 1]));
     }
   }
   // The advance of a byte's glyph and the kerning Qt adds between two bytes, in pixels.
-  int Advance(unsigned char c) const { return FAdvance[c]; }
+  int Advance(unsigned char c) const {
+    return FAdvanceKnown[c].load(std::memory_order_acquire) ? FAdvance[c] : LoadAdvance(c);
+  }
   int Kerning(unsigned char left, unsigned char right) const;
   // The pixels of a byte's glyph.
   const TGlyph& Glyph(unsigned char c);
@@ -108,6 +110,9 @@ public:
 private:
   struct TState;
   void Draw(unsigned char c, TGlyph& mask);
+  // A byte's advance, loaded on first use: a text needs a few of the 256, and loading a hinted
+  // glyph runs the font's instructions.
+  int LoadAdvance(unsigned char c) const;
 
   std::unique_ptr<TState> FState;  // the face and its size, for drawing glyphs on demand
   TFontFace FFace;
@@ -120,13 +125,14 @@ private:
   TLine FUnderlineLine;
   TLine FStrikeOutLine;
   std::array<std::uint32_t, 256> FIndex{};
-  std::array<int, 256> FAdvance{};
+  mutable std::array<int, 256> FAdvance{};
+  mutable std::array<std::atomic<bool>, 256> FAdvanceKnown{};
   std::array<bool, 256> FKernsFrom{};
   // Pairs with kerning, sorted by left byte * 256 + right byte.
   std::vector<std::pair<std::uint16_t, int>> FKerning;
   std::array<TGlyph, 256> FGlyphs;
   std::array<std::atomic<bool>, 256> FDrawn{};
-  std::mutex FDrawing;
+  mutable std::mutex FDrawing;  // glyphs and advances loaded on demand
 };
 
 // The pixel size a font of the given points gets at a vertical resolution (the same for the
