@@ -122,7 +122,7 @@ void SetText(TBarcode& b, const py::object& text) {
 
 PYBIND11_MODULE(zimbrel, m) {
   m.doc() =
-      "Linear barcode symbols as PNG, BMP, SVG, PDF or ZPL bytes, drawn as zimbrel-cli draws them.";
+      "Linear barcode symbols as PNG, BMP, SVG or ZPL bytes, drawn as zimbrel-cli draws them.";
   m.attr("__version__") = zimbrel_version();
   py::register_exception<zimbrel::ERenderError>(m, "Error", PyExc_ValueError);
 
